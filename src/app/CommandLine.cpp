@@ -1,0 +1,84 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace lh {
+
+const char* UsageText() {
+    return "usage: ledgehop [--headless] [--data-dir DIR] [--assets DIR] [--scene N|NAME]\n"
+           "                [--seconds S | --frames N] [--seed N] [--development]\n"
+           "                [--offline | --online] [--package-id ID]\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--development") {
+            out.development = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--offline") {
+            out.internet = false;
+        } else if (arg == "--online") {
+            out.internet = true;
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return "--data-dir needs a folder";
+            out.dataDir = std::filesystem::path(v);
+        } else if (arg == "--assets") {
+            if (!value(v) || v.empty()) return "--assets needs a folder";
+            out.assetsDir = std::filesystem::path(v);
+        } else if (arg == "--scene") {
+            if (!value(v) || v.empty()) return "--scene needs a build index or a name";
+            out.scene = std::string(v);
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0)
+                return "--seconds needs a number of seconds, 0 or more";
+            out.seconds = s;
+        } else if (arg == "--frames") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0)
+                return "--frames needs a whole number, 0 or more";
+            out.frames = n;
+        } else if (arg == "--seed") {
+            std::uint32_t s = 0;
+            if (!value(v) || !ParseNumber(v, s)) return "--seed needs a whole number";
+            out.seed = s;
+        } else if (arg == "--package-id") {
+            if (!value(v) || v.empty()) return "--package-id needs an identifier";
+            out.packageId = std::string(v);
+        } else {
+            return "unknown option \"" + std::string(arg) + "\"";
+        }
+    }
+    if (out.seconds && out.frames) return "--seconds and --frames cannot both be given";
+    return {};
+}
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ledgehop";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "ledgehop";
+    return std::filesystem::current_path() / "ledgehop-data";
+}
+
+}  // namespace lh

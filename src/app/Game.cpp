@@ -1,0 +1,94 @@
+#include "app/Game.hpp"
+
+#include <charconv>
+#include <system_error>
+#include <unistd.h>
+
+#include "app/StartupPulse.hpp"
+#include "platform/core/Device.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/prefs/SqlitePreferenceStore.hpp"
+#include "platform/scene_io/SceneLoader.hpp"
+
+namespace lh {
+
+void RegisterAllTypes(TypeRegistry& registry) { StartupPulse::Register(registry); }
+
+std::filesystem::path FindAssetsDir(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (const fs::path& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+        if (fs::exists(candidate / "scenes" / "build.json", ec)) return candidate;
+    return fs::path(LEDGEHOP_SOURCE_ASSETS);
+}
+
+Game::Game(GameConfig config) : m_config(std::move(config)) {
+    std::error_code ec;
+    std::filesystem::create_directories(m_config.dataDir, ec);
+    if (ec)
+        Log::Error("data directory \"" + m_config.dataDir.string() + "\": " + ec.message());
+    Log::OpenFile(m_config.dataDir / "ledgehop.log");
+
+    DeviceSettings device;
+    device.developmentBuild = m_config.development;
+    device.seed = m_config.seed;
+    device.internetOverride = m_config.internet;
+    device.packageIdentifier = m_config.packageId;
+    Engine::Options options;
+    options.assetsDir = m_config.assetsDir;
+    options.device = std::make_unique<Device>(device);
+    options.prefs = SqlitePreferenceStore::Open(m_config.dataDir / "prefs.sqlite3");
+    m_engine = std::make_unique<Engine>(std::move(options));
+    RegisterAllTypes(m_engine->Registry());
+}
+
+Game::~Game() {
+    m_engine.reset();
+    Log::CloseFile();
+}
+
+bool Game::Start(const std::optional<std::string>& scene, std::string& error) {
+    if (!SceneLoader::Of(*m_engine).LoadBuildSettings(error)) return false;
+    if (m_engine->SceneCountInBuildSettings() == 0) {
+        error = "the build list has no scenes";
+        return false;
+    }
+    int index = 0;
+    if (scene) {
+        const std::string& s = *scene;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), index);
+        bool numeric = ec == std::errc() && end == s.data() + s.size();
+        if (!numeric) {
+            index = -1;
+            for (int i = 0; i < m_engine->SceneCountInBuildSettings(); ++i)
+                if (m_engine->BuildList()[static_cast<std::size_t>(i)].name == s) index = i;
+        }
+        if (index < 0 || index >= m_engine->SceneCountInBuildSettings()) {
+            error = "no scene \"" + s + "\" in the build list";
+            return false;
+        }
+    }
+    if (!m_engine->LoadSceneNow(index)) {
+        error = "scene " + std::to_string(index) + " could not be loaded (see the log)";
+        return false;
+    }
+    return true;
+}
+
+long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames) {
+    Engine& e = *m_engine;
+    // Real time follows the frames, so a headless run is a pure function of its inputs.
+    e.SetRealClock([&e] { return e.time().unscaledTime; });
+    long limit = frames ? *frames
+                        : static_cast<long>(seconds.value_or(10.0) / kHeadlessFrame + 0.5);
+    long run = 0;
+    while (run < limit && !e.device().QuitRequested()) {
+        e.Tick(kHeadlessFrame);
+        ++run;
+    }
+    return run;
+}
+
+}  // namespace lh

@@ -1,0 +1,52 @@
+#pragma once
+// One run of the game: the engine with its data directory, log, preferences, registered types
+// and scenes, and the headless loop.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Engine.hpp"
+
+namespace lh {
+
+struct GameConfig {
+    std::filesystem::path assetsDir;
+    std::filesystem::path dataDir;
+    bool development = false;
+    std::uint32_t seed = 5489u;
+    std::optional<bool> internet;
+    std::string packageId = "com.ledgehop.game";
+};
+
+/// Registers every component type the scene files may name.
+void RegisterAllTypes(TypeRegistry& registry);
+
+/// The assets folder next to the executable, or the source tree's.
+std::filesystem::path FindAssetsDir(const char* argv0);
+
+class Game {
+public:
+    static constexpr float kHeadlessFrame = 1.0f / 60.0f;  // seconds
+
+    explicit Game(GameConfig config);
+    ~Game();
+
+    /// Loads the build list and the first scene (by index or name; default 0). False with
+    /// `error` when the assets or the scene cannot be loaded.
+    bool Start(const std::optional<std::string>& scene, std::string& error);
+    /// Runs fixed frames at full speed until `seconds` of game frames or `frames` frames ran
+    /// (default 10 s), or the game asked to quit. Returns the number of frames run.
+    long RunHeadless(std::optional<double> seconds, std::optional<long> frames);
+
+    Engine& engine() { return *m_engine; }
+    const GameConfig& config() const { return m_config; }
+
+private:
+    GameConfig m_config;
+    std::unique_ptr<Engine> m_engine;
+};
+
+}  // namespace lh

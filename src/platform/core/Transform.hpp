@@ -1,0 +1,75 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent and in the world.
+
+#include "platform/core/Math.hpp"
+
+namespace lh {
+
+class GameObject;
+
+/// A 3x3 linear part and a translation: enough for the world placement of a 2D game object.
+struct Affine {
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vector3 t;
+
+    Vector3 Apply(Vector3 p) const;
+    Vector3 ApplyLinear(Vector3 v) const;
+    Affine operator*(const Affine& o) const;
+    Affine Inverse() const;
+};
+
+/// The placement of one scene object. Rotation is Euler angles in degrees, applied about z,
+/// then x, then y; scale may be negative (a mirrored sprite).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : m_owner(owner) {}
+
+    GameObject& gameObject() const { return m_owner; }
+
+    Vector3 LocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vector3 p);
+    Vector3 LocalEulerAngles() const { return m_localEuler; }
+    void SetLocalEulerAngles(Vector3 degrees);
+    Vector3 LocalScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 s);
+
+    /// World position (world units).
+    Vector3 Position() const;
+    void SetPosition(Vector3 world);
+    /// World rotation in degrees: the sum of the local rotations up the parent chain, exact for
+    /// rotations about z (the only kind a 2D scene uses).
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(Vector3 worldDegrees);
+    /// Product of the local scales up the parent chain (exact without rotated parents).
+    Vector3 LossyScale() const;
+
+    /// The object's x axis in world space, of unit length (mirroring by scale does not turn it).
+    Vector3 Right() const;
+    Vector3 Up() const;
+
+    Affine LocalToWorld() const;
+    Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
+    Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().Apply(local); }
+    Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().Apply(world); }
+
+    /// Moves the object by `delta` in world space.
+    void Translate(Vector3 delta) { SetPosition(Position() + delta); }
+
+    /// Bumped on every change of this transform; placement caches (physics) compare it.
+    unsigned Version() const { return m_version; }
+
+private:
+    Affine LocalMatrix() const;
+    const Transform* ParentTransform() const;
+
+    GameObject& m_owner;
+    Vector3 m_localPosition;
+    Vector3 m_localEuler;
+    Vector3 m_localScale = Vector3::One();
+    unsigned m_version = 0;
+};
+
+/// Rotation matrix for Euler angles in degrees (z, then x, then y).
+Affine RotationFromEuler(Vector3 degrees);
+
+}  // namespace lh

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/CommandLine.hpp"
+
+namespace lh {
+namespace {
+
+std::string Parse(std::vector<const char*> args, CommandLine& out) {
+    args.insert(args.begin(), "ledgehop");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), out);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    CommandLine cl;
+    ASSERT_EQ(Parse({"--headless", "--data-dir", "/tmp/d", "--scene", "GamePlay", "--frames",
+                     "120", "--seed", "42", "--development", "--offline"},
+                    cl),
+              "");
+    EXPECT_TRUE(cl.headless);
+    EXPECT_EQ(cl.dataDir->string(), "/tmp/d");
+    EXPECT_EQ(*cl.scene, "GamePlay");
+    EXPECT_EQ(*cl.frames, 120);
+    EXPECT_EQ(*cl.seed, 42u);
+    EXPECT_TRUE(cl.development);
+    EXPECT_EQ(cl.internet, false);
+}
+
+TEST(CommandLine, RejectsBadInputNamingTheOption) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {{"--seconds"}, "--seconds"},
+        {{"--seconds", "abc"}, "--seconds"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--frames", "1.5"}, "--frames"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--bogus"}, "--bogus"},
+        {{"--seconds", "1", "--frames", "2"}, "cannot both"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl;
+        std::string error = Parse(c.args, cl);
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.args[0] << " gave: " << error;
+    }
+}
+
+}  // namespace
+}  // namespace lh

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Game.hpp"
+#include "app/StartupPulse.hpp"
+#include "platform/core/Device.hpp"
+#include "platform/core/Log.hpp"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const char* name) {
+    fs::path dir = fs::temp_directory_path() / (std::string("ledgehop-app-") + name + "-" +
+                                                std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+GameConfig Config(const fs::path& data) {
+    GameConfig c;
+    c.assetsDir = fs::path(LEDGEHOP_SOURCE_DIR) / "assets";
+    c.dataDir = data;
+    return c;
+}
+
+TEST(HeadlessRun, StartupSceneRunsFixedFramesAndWritesTheDataDirectory) {
+    fs::path data = TempDir("run");
+    {
+        Game game(Config(data));
+        std::string error;
+        ASSERT_TRUE(game.Start(std::nullopt, error)) << error;
+        EXPECT_EQ(game.engine().ActiveScene().name, "Startup");
+        EXPECT_EQ(game.RunHeadless(3.0, std::nullopt), 180);
+        EXPECT_NEAR(game.engine().time().time, 3.0, 1e-6);
+        // 0.5 s to grow in, then 1.2 s a pulse: two whole pulses by 3 s.
+        auto* title = game.engine().FindObjectOfType<StartupPulse>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->pulses(), 2);
+        EXPECT_EQ(game.RunHeadless(std::nullopt, 7L), 7);
+    }
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
+    EXPECT_TRUE(fs::exists(data / "ledgehop.log"));
+}
+
+TEST(HeadlessRun, SameSeedSameRun) {
+    auto run = [](const char* name) {
+        Game game(Config(TempDir(name)));
+        std::string error;
+        EXPECT_TRUE(game.Start(std::string("Startup"), error)) << error;
+        game.RunHeadless(1.0, std::nullopt);
+        return std::make_pair(game.engine().device().RandomRange(0, 1000000),
+                              game.engine().Find("Title")->transform().LocalScale().x);
+    };
+    EXPECT_EQ(run("a"), run("b"));
+}
+
+TEST(HeadlessRun, UnknownSceneOrMissingAssetsIsAClearError) {
+    {
+        Game game(Config(TempDir("scene")));
+        std::string error;
+        EXPECT_FALSE(game.Start(std::string("Nowhere"), error));
+        EXPECT_NE(error.find("Nowhere"), std::string::npos);
+    }
+    GameConfig c = Config(TempDir("assets"));
+    c.assetsDir = TempDir("empty-assets");
+    Game game(c);
+    std::string error;
+    EXPECT_FALSE(game.Start(std::nullopt, error));
+    EXPECT_NE(error.find("build.json"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace lh
