@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 
 #include "app/Game.hpp"
 #include "app/StartupPulse.hpp"
@@ -14,11 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every folder a test makes goes when the test program ends.
+struct TempDirs {
+    std::vector<fs::path> made;
+    ~TempDirs() {
+        std::error_code ec;
+        for (auto& d : made) fs::remove_all(d, ec);
+    }
+};
+TempDirs g_tempDirs;
+
 fs::path TempDir(const char* name) {
     fs::path dir = fs::temp_directory_path() / (std::string("ledgehop-app-") + name + "-" +
                                                 std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    g_tempDirs.made.push_back(dir);
     return dir;
 }
 

@@ -40,30 +40,30 @@ struct LanguageCode {
 };
 
 constexpr std::array kLanguages{
-    LanguageCode{"af", "Afrikaans"},  LanguageCode{"ar", "Arabic"},
-    LanguageCode{"eu", "Basque"},     LanguageCode{"be", "Belarusian"},
-    LanguageCode{"bg", "Bulgarian"},  LanguageCode{"ca", "Catalan"},
-    LanguageCode{"zh", "Chinese"},    LanguageCode{"cs", "Czech"},
-    LanguageCode{"da", "Danish"},     LanguageCode{"nl", "Dutch"},
-    LanguageCode{"en", "English"},    LanguageCode{"et", "Estonian"},
-    LanguageCode{"fo", "Faroese"},    LanguageCode{"fi", "Finnish"},
-    LanguageCode{"fr", "French"},     LanguageCode{"de", "German"},
-    LanguageCode{"el", "Greek"},      LanguageCode{"he", "Hebrew"},
-    LanguageCode{"iw", "Hebrew"},     LanguageCode{"hi", "Hindi"},
-    LanguageCode{"hu", "Hungarian"},  LanguageCode{"is", "Icelandic"},
-    LanguageCode{"id", "Indonesian"}, LanguageCode{"in", "Indonesian"},
-    LanguageCode{"it", "Italian"},    LanguageCode{"ja", "Japanese"},
-    LanguageCode{"ko", "Korean"},     LanguageCode{"lv", "Latvian"},
-    LanguageCode{"lt", "Lithuanian"}, LanguageCode{"no", "Norwegian"},
-    LanguageCode{"nb", "Norwegian"},  LanguageCode{"nn", "Norwegian"},
-    LanguageCode{"pl", "Polish"},     LanguageCode{"pt", "Portuguese"},
-    LanguageCode{"ro", "Romanian"},   LanguageCode{"ru", "Russian"},
+    LanguageCode{"af", "Afrikaans"},     LanguageCode{"ar", "Arabic"},
+    LanguageCode{"eu", "Basque"},        LanguageCode{"be", "Belarusian"},
+    LanguageCode{"bg", "Bulgarian"},     LanguageCode{"ca", "Catalan"},
+    LanguageCode{"zh", "Chinese"},       LanguageCode{"cs", "Czech"},
+    LanguageCode{"da", "Danish"},        LanguageCode{"nl", "Dutch"},
+    LanguageCode{"en", "English"},       LanguageCode{"et", "Estonian"},
+    LanguageCode{"fo", "Faroese"},       LanguageCode{"fi", "Finnish"},
+    LanguageCode{"fr", "French"},        LanguageCode{"de", "German"},
+    LanguageCode{"el", "Greek"},         LanguageCode{"he", "Hebrew"},
+    LanguageCode{"iw", "Hebrew"},        LanguageCode{"hi", "Hindi"},
+    LanguageCode{"hu", "Hungarian"},     LanguageCode{"is", "Icelandic"},
+    LanguageCode{"id", "Indonesian"},    LanguageCode{"in", "Indonesian"},
+    LanguageCode{"it", "Italian"},       LanguageCode{"ja", "Japanese"},
+    LanguageCode{"ko", "Korean"},        LanguageCode{"lv", "Latvian"},
+    LanguageCode{"lt", "Lithuanian"},    LanguageCode{"no", "Norwegian"},
+    LanguageCode{"nb", "Norwegian"},     LanguageCode{"nn", "Norwegian"},
+    LanguageCode{"pl", "Polish"},        LanguageCode{"pt", "Portuguese"},
+    LanguageCode{"ro", "Romanian"},      LanguageCode{"ru", "Russian"},
     LanguageCode{"sh", "SerboCroatian"}, LanguageCode{"sr", "SerboCroatian"},
     LanguageCode{"hr", "SerboCroatian"}, LanguageCode{"bs", "SerboCroatian"},
-    LanguageCode{"sk", "Slovak"},     LanguageCode{"sl", "Slovenian"},
-    LanguageCode{"es", "Spanish"},    LanguageCode{"sv", "Swedish"},
-    LanguageCode{"th", "Thai"},       LanguageCode{"tr", "Turkish"},
-    LanguageCode{"uk", "Ukrainian"},  LanguageCode{"vi", "Vietnamese"},
+    LanguageCode{"sk", "Slovak"},        LanguageCode{"sl", "Slovenian"},
+    LanguageCode{"es", "Spanish"},       LanguageCode{"sv", "Swedish"},
+    LanguageCode{"th", "Thai"},          LanguageCode{"tr", "Turkish"},
+    LanguageCode{"uk", "Ukrainian"},     LanguageCode{"vi", "Vietnamese"},
 };
 
 std::string Lower(std::string_view text) {
@@ -77,9 +77,11 @@ std::string_view ChineseVariant(std::string_view rest) {
     std::string region = Lower(rest.substr(0, rest.find_first_of(".@")));
     std::replace(region.begin(), region.end(), '-', '_');
     for (std::string_view part : {"hans", "cn", "sg"})
-        if (region == part || region.starts_with(std::string(part) + "_")) return "ChineseSimplified";
+        if (region == part || region.starts_with(std::string(part) + "_"))
+            return "ChineseSimplified";
     for (std::string_view part : {"hant", "tw", "hk", "mo"})
-        if (region == part || region.starts_with(std::string(part) + "_")) return "ChineseTraditional";
+        if (region == part || region.starts_with(std::string(part) + "_"))
+            return "ChineseTraditional";
     return "Chinese";
 }
 
@@ -92,7 +94,8 @@ bool HasControlCharacter(std::string_view text) {
 
 }  // namespace
 
-Device::Device(DeviceSettings settings) : m_settings(std::move(settings)), m_random(m_settings.seed) {}
+Device::Device(DeviceSettings settings)
+    : m_settings(std::move(settings)), m_random(m_settings.seed) {}
 
 void Device::SetTargetFrameRate(int framesPerSecond) {
     m_targetFrameRate = framesPerSecond >= 1 ? framesPerSecond : kPlatformFrameRate;
@@ -182,7 +185,8 @@ std::string_view Device::LanguageFromLocale(std::string_view locale) {
     std::string code = Lower(locale.substr(0, end));
     if (code.empty() || code == "c" || code == "posix") return "English";
     if (code == "zh") {
-        bool hasRegion = end != std::string_view::npos && (locale[end] == '_' || locale[end] == '-');
+        bool hasRegion =
+            end != std::string_view::npos && (locale[end] == '_' || locale[end] == '-');
         return hasRegion ? ChineseVariant(locale.substr(end + 1)) : "Chinese";
     }
     for (const LanguageCode& language : kLanguages)
@@ -231,7 +235,8 @@ int Device::SystemMemoryMB() const {
         return 0;
     }
     std::int64_t megabytes = *kilobytes / kKilobytesPerMegabyte;
-    m_memoryMB = static_cast<int>(std::min<std::int64_t>(megabytes, std::numeric_limits<int>::max()));
+    m_memoryMB =
+        static_cast<int>(std::min<std::int64_t>(megabytes, std::numeric_limits<int>::max()));
     return *m_memoryMB;
 }
 
@@ -272,7 +277,8 @@ int Device::RandomRange(int minInclusive, int maxExclusive) {
 float Device::RandomRange(float minInclusive, float maxInclusive) {
     float value = minInclusive + (maxInclusive - minInclusive) * RandomValue();
     // Rounding of the product must not step past the bounds.
-    return std::clamp(value, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
+    return std::clamp(value, std::min(minInclusive, maxInclusive),
+                      std::max(minInclusive, maxInclusive));
 }
 
 float Device::RandomValue() {

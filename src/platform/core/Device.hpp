@@ -14,10 +14,20 @@
 namespace lh {
 
 /// How the screen is held; the desktop back-end reads it to shape its window.
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+enum class ScreenOrientation {
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    AutoRotation
+};
 
 /// How the internet can be reached, as the game asks it.
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork
+};
 
 /// What the runner decides about the device before the engine starts.
 struct DeviceSettings {
@@ -36,7 +46,7 @@ struct DeviceSettings {
 /// The engine's application and device services. Not thread-safe: main thread only, except
 /// QuitRequested, which any thread may read.
 class Device {
-public:
+  public:
     /// SetSleepTimeout: the screen never dims while the app runs.
     static constexpr int kNeverSleep = -1;
     /// SetSleepTimeout: the screen follows the system's own setting.
@@ -92,7 +102,9 @@ public:
     /// non-loopback interface with an address is up and running, else NotReachable.
     NetworkReachability InternetReachability() const;
     /// Forces the answer of InternetReachability (true: reachable); empty: probe again.
-    void SetInternetOverride(std::optional<bool> reachable) { m_settings.internetOverride = reachable; }
+    void SetInternetOverride(std::optional<bool> reachable) {
+        m_settings.internetOverride = reachable;
+    }
     /// The probe's rule for one interface address: `flags` as in ifaddrs (IFF_*), `family` of
     /// its address (AF_*); true when it can carry internet traffic.
     static bool IsUsableInterface(unsigned flags, int family);
@@ -127,7 +139,7 @@ public:
     /// Uniform float in [0, 1], both included.
     float RandomValue();
 
-private:
+  private:
     DeviceSettings m_settings;
     int m_targetFrameRate = kDefaultFrameRate;
     int m_sleepTimeout = kSystemSetting;

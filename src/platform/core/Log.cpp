@@ -18,29 +18,38 @@ namespace lh {
 namespace {
 
 constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%^%*%$] %v";
-constexpr char kLevelFlag = '*';  // our level names in place of spdlog's ("exception", not "critical")
+constexpr char kLevelFlag =
+    '*';  // our level names in place of spdlog's ("exception", not "critical")
 
 spdlog::level::level_enum ToSpdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        case LogLevel::Exception: return spdlog::level::critical;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        case LogLevel::Exception:
+            return spdlog::level::critical;
     }
     return spdlog::level::err;
 }
 
 LogLevel FromSpdlog(spdlog::level::level_enum level) {
     switch (level) {
-        case spdlog::level::warn: return LogLevel::Warning;
-        case spdlog::level::err: return LogLevel::Error;
-        case spdlog::level::critical: return LogLevel::Exception;
-        default: return LogLevel::Debug;
+        case spdlog::level::warn:
+            return LogLevel::Warning;
+        case spdlog::level::err:
+            return LogLevel::Error;
+        case spdlog::level::critical:
+            return LogLevel::Exception;
+        default:
+            return LogLevel::Debug;
     }
 }
 
 class LevelNameFlag final : public spdlog::custom_flag_formatter {
-public:
+  public:
     void format(const spdlog::details::log_msg& msg, const std::tm&,
                 spdlog::memory_buf_t& dest) override {
         std::string_view name = LogLevelName(FromSpdlog(msg.level));
@@ -106,18 +115,30 @@ LogState& SharedState() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "error";
 }
 
-void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
-void Log::Exception(std::string_view text) { Write(LogLevel::Exception, text); }
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+void Log::Exception(std::string_view text) {
+    Write(LogLevel::Exception, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = SharedState();
@@ -130,9 +151,13 @@ void Log::Write(LogLevel level, std::string_view text) {
     state.logger->log(ToSpdlog(level), spdlog::string_view_t(text.data(), text.size()));
 }
 
-void Log::SetEnabled(bool enabled) { SharedState().enabled.store(enabled); }
+void Log::SetEnabled(bool enabled) {
+    SharedState().enabled.store(enabled);
+}
 
-bool Log::Enabled() { return SharedState().enabled.load(); }
+bool Log::Enabled() {
+    return SharedState().enabled.load();
+}
 
 void Log::OpenFile(const std::filesystem::path& file) {
     LogState& state = SharedState();
@@ -209,10 +234,9 @@ std::vector<std::string> LogCapture::Lines() const {
 
 bool LogCapture::Contains(std::string_view fragment) const {
     std::lock_guard lock(SharedState().captureMutex);
-    return std::any_of(m_state->entries.begin(), m_state->entries.end(),
-                       [&](const LogEntry& entry) {
-                           return entry.text.find(fragment) != std::string::npos;
-                       });
+    return std::any_of(
+        m_state->entries.begin(), m_state->entries.end(),
+        [&](const LogEntry& entry) { return entry.text.find(fragment) != std::string::npos; });
 }
 
 int LogCapture::Count(LogLevel level) const {
