@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Behaviour.hpp"
-#include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Time.hpp"
@@ -22,10 +21,7 @@ namespace detail {
 
 RoutineWait* CurrentWait() { return t_currentWait; }
 double CurrentGameTime() { return t_currentTime ? t_currentTime->time : 0.0; }
-double CurrentRealTime() {
-    Engine* e = Engine::CurrentOrNull();
-    return e ? e->time().realtimeSinceStartup : 0.0;
-}
+double CurrentRealTime() { return t_currentTime ? t_currentTime->realtimeSinceStartup : 0.0; }
 std::uint64_t CurrentFrame() { return t_currentTime ? t_currentTime->frameCount : 0; }
 
 void Suspend(std::coroutine_handle<> h, WaitKind kind, double until,
@@ -75,17 +71,7 @@ void RoutineScheduler::Resume(Entry& e) {
     t_currentWait = savedWait;
     t_currentTime = savedTime;
     if (e.root.Done()) {
-        if (auto err = e.root.Handle().promise().error) {
-            try {
-                std::rethrow_exception(err);
-            } catch (const std::exception& ex) {
-                Log::Exception(std::string("routine of ") +
-                               (e.owner ? "\"" + e.owner->gameObject().Path() + "\"" : "?") +
-                               " threw: " + ex.what());
-            } catch (...) {
-                Log::Exception("a routine threw a non-standard exception");
-            }
-        }
+        if (auto err = e.root.Handle().promise().error) LogThrown(e, err, "");
         e.stopped = true;
     } else if (!e.wait.resume) {
         // Suspended on something other than our waits (a foreign awaitable): it can never be
@@ -93,6 +79,17 @@ void RoutineScheduler::Resume(Entry& e) {
         e.stopped = true;
     }
     if (e.stopped) e.root = Routine();
+}
+
+void RoutineScheduler::LogThrown(const Entry& e, std::exception_ptr error, const char* where) {
+    std::string who = e.owner ? "\"" + e.owner->gameObject().Path() + "\"" : "a removed object";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& ex) {
+        Log::Exception("routine of " + who + " threw" + where + ": " + ex.what());
+    } catch (...) {
+        Log::Exception("routine of " + who + " threw a non-standard exception" + where);
+    }
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -138,7 +135,17 @@ void RoutineScheduler::Step() {
             e.root = Routine();
             continue;
         }
-        if (Due(e)) Resume(e);
+        bool due = false;
+        try {
+            due = Due(e);
+        } catch (...) {
+            // A wait condition that throws ends its routine, as a throw inside the body would.
+            LogThrown(e, std::current_exception(), " in its wait condition");
+            e.stopped = true;
+            e.root = Routine();
+            continue;
+        }
+        if (due) Resume(e);
     }
     if (m_depth == 0) Compact();
 }

@@ -2,6 +2,7 @@
 // Runs the stepped routines of an engine's behaviours.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
         bool stopped = false;
     };
     void Resume(Entry& e);
+    static void LogThrown(const Entry& e, std::exception_ptr error, const char* where);
     bool Due(const Entry& e) const;
     void Compact();
 

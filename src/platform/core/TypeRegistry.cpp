@@ -23,14 +23,19 @@ TypeInfo& TypeRegistry::Entry(std::string name, std::type_index type) {
     info->name = name;
     info->type = type;
     TypeInfo& ref = *info;
+    m_types.push_back(std::move(info));
     m_byType[type] = &ref;
-    m_byName[std::move(name)] = std::move(info);
+    // Replacing the holder of a taken name would leave the first type's entry, and every
+    // method pointer taken from it, dangling.
+    if (auto [it, added] = m_byName.try_emplace(name, &ref); !added)
+        Log::Error("registry: the name \"" + name + "\" is already taken by another type; " +
+                   type.name() + " is not reachable by that name");
     return ref;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second.get();
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {

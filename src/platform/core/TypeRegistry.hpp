@@ -58,7 +58,8 @@ template <class T>
 class TypeBuilder;
 
 /// The registry of an engine. Each type registers once; registering a type again with the same
-/// name is allowed and returns the existing entry.
+/// name is allowed and returns the existing entry. A name already taken by another type is
+/// refused with an error line: the newcomer is then found by its C++ type only.
 class TypeRegistry {
 public:
     template <class T>
@@ -84,7 +85,8 @@ public:
     TypeInfo& Entry(std::string name, std::type_index type);
 
 private:
-    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_byName;
+    std::vector<std::unique_ptr<TypeInfo>> m_types;  // owns every entry
+    std::map<std::string, TypeInfo*, std::less<>> m_byName;
     std::map<std::type_index, TypeInfo*> m_byType;
     std::map<std::type_index, RawAssetLoader> m_assetLoaders;
 };
@@ -181,8 +183,9 @@ TypeBuilder<T> TypeRegistry::Register(std::string name) {
                 return c;
             };
         }
-        info.names.push_back(name);
     }
+    // Only the holder of the name answers to it (a "#Name" reference); once is enough.
+    if (info.names.empty() && Find(name) == &info) info.names.push_back(name);
     return TypeBuilder<T>(*this, info);
 }
 
