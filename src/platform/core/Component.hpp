@@ -30,7 +30,8 @@ public:
 
 protected:
     Component() = default;
-    /// Called once the component is attached, before any behaviour callback.
+    /// Called once the component is in the world (attached to an object in a running scene, or
+    /// when the scene being built joins the world), before any behaviour callback.
     virtual void OnAttached() {}
     /// Called when the component is removed, after the behaviour callbacks; components that
     /// registered themselves with an engine service unregister here.

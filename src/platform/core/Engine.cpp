@@ -249,7 +249,10 @@ void Engine::EnterWorld(GameObject& root, int sceneHandle) {
     auto enter = [&](auto&& self, GameObject& o) -> void {
         o.m_inWorld = true;
         o.m_sceneHandle = sceneHandle;
-        for (auto& c : o.m_components) OnAttached(o, *c);
+        for (auto& c : o.m_components) {
+            c->OnAttached();
+            OnAttached(o, *c);
+        }
         for (auto& c : o.m_children) self(self, *c);
     };
     enter(enter, root);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Device.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/LayerTable.hpp"
 #include "platform/core/PreferenceStore.hpp"

@@ -53,6 +53,23 @@ std::pair<std::string, std::string> SplitReference(const std::string& text, Fiel
 /// Name of a JSON value's kind, for messages ("number", "string", ...).
 std::string JsonKind(const nlohmann::json& j);
 
+/// Reads a whole number within [min, max]; Fail names the value when it is outside (numbers
+/// past the range of long long included).
+long long ReadWhole(const nlohmann::json& j, long long min, long long max, FieldContext& ctx);
+
+/// The values a scene file may give an enum: specialise with `min` and `max` for enums whose
+/// valid values are fewer than their underlying type holds.
+template <class T>
+struct EnumRange {
+    static constexpr long long min =
+        static_cast<long long>(std::numeric_limits<std::underlying_type_t<T>>::min());
+    static constexpr long long max = std::numeric_limits<std::underlying_type_t<T>>::max() >
+                                             std::numeric_limits<long long>::max()
+                                         ? std::numeric_limits<long long>::max()
+                                         : static_cast<long long>(std::numeric_limits<
+                                               std::underlying_type_t<T>>::max());
+};
+
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -67,12 +84,9 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const nlohmann::json& j, T& out, FieldContext& ctx) {
-        if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + JsonKind(j));
-        auto v = j.get<long long>();
-        if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            v > static_cast<long long>(std::numeric_limits<T>::max()))
-            ctx.Fail("value " + std::to_string(v) + " is out of range");
-        out = static_cast<T>(v);
+        out = static_cast<T>(ReadWhole(j, static_cast<long long>(std::numeric_limits<T>::min()),
+                                       static_cast<long long>(std::numeric_limits<T>::max()),
+                                       ctx));
     }
 };
 
@@ -87,9 +101,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, FieldContext& ctx) {
-        if (!j.is_number_integer()) ctx.Fail("expected an enum value (a whole number), found " +
-                                             JsonKind(j));
-        out = static_cast<T>(j.get<long long>());
+        out = static_cast<T>(ReadWhole(j, EnumRange<T>::min, EnumRange<T>::max, ctx));
     }
 };
 

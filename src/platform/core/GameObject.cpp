@@ -75,8 +75,12 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_gameObject = this;
     m_components.push_back(std::move(component));
-    c.OnAttached();
-    if (m_inWorld) m_engine.OnAttached(*this, c);
+    // Outside the world (a scene being built) nothing registers yet: a failed load drops the
+    // object without anything left behind in engine services.
+    if (m_inWorld) {
+        c.OnAttached();
+        m_engine.OnAttached(*this, c);
+    }
     return c;
 }
 

@@ -67,6 +67,19 @@ std::string JsonKind(const nlohmann::json& j) {
     }
 }
 
+long long ReadWhole(const nlohmann::json& j, long long min, long long max, FieldContext& ctx) {
+    if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + JsonKind(j));
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (max < 0 || u > static_cast<unsigned long long>(max))
+            ctx.Fail("value " + std::to_string(u) + " is out of range");
+        return static_cast<long long>(u);
+    }
+    auto v = j.get<long long>();
+    if (v < min || v > max) ctx.Fail("value " + std::to_string(v) + " is out of range");
+    return v;
+}
+
 void ReadFloats(const nlohmann::json& j, float* out, std::size_t min, std::size_t max,
                 FieldContext& ctx) {
     if (!j.is_array() || j.size() < min || j.size() > max)
@@ -158,7 +171,8 @@ MethodArg ArgFromJson(const nlohmann::json& j, std::size_t wanted, FieldContext&
             return {};
         case 1:
             if (!j.is_number_integer()) fail();
-            return j.get<int>();
+            return static_cast<int>(ReadWhole(j, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max(), ctx));
         case 2:
             if (!j.is_number()) fail();
             return j.get<float>();

@@ -15,6 +15,11 @@ std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::pat
         error = "empty asset path";
         return std::nullopt;
     }
+    // An empty folder would canonicalise to an empty root that every path "starts with".
+    if (assetsDir.empty()) {
+        error = "asset path \"" + relative + "\": no assets folder is set";
+        return std::nullopt;
+    }
     fs::path rel(relative);
     if (rel.is_absolute() || rel.has_root_name()) {
         error = "asset path \"" + relative + "\" must be relative to the assets folder";

@@ -35,7 +35,10 @@ private:
 /// every failure with the file, the object, the component and the field.
 class LoadSession final : public FieldContext {
 public:
-    LoadSession(SceneLoader& loader, std::string label) : m_loader(loader), m_file(std::move(label)) {}
+    LoadSession(SceneLoader& loader, std::string label)
+        : m_loader(loader), m_file(std::move(label)) {
+        m_where.file = m_file;
+    }
 
     std::unique_ptr<GameObject> BuildRoot(const json& desc) {
         auto root = BuildObject(desc, nullptr, nullptr);
@@ -67,7 +70,9 @@ public:
     }
     Engine& engine() override { return m_loader.engine(); }
     GameObject& Holder() override { return *m_where.holder; }
-    void Defer(std::function<void()> fix) override { m_defers.push_back({m_where, std::move(fix)}); }
+    void Defer(std::function<void()> fix) override {
+        m_defers.push_back({m_where, m_component, std::move(fix)});
+    }
     GameObject* ResolveObject(std::string_view ref) override;
     std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) override;
     std::shared_ptr<PrefabAsset> LoadPrefab(const std::string& path) override {
@@ -84,13 +89,17 @@ private:
     };
     struct DeferredFix {
         Where where;
+        const Component* component;  // the component whose field asked for it, or null
         std::function<void()> fix;
     };
 
     std::unique_ptr<GameObject> BuildObject(const json& desc, GameObject* parent,
                                             GameObject* prefabRoot);
-    void ApplyObject(GameObject& o, const json& desc, GameObject* prefabRoot, bool isPrefabBase);
+    /// `keepName`: a prefab's description applied to an instance the scene file named.
+    void ApplyObject(GameObject& o, const json& desc, GameObject* prefabRoot, bool isPrefabBase,
+                     bool keepName = false);
     void ApplyComponent(GameObject& o, const json& entry);
+    void ReadField(const FieldInfo& f, Component& target, const json& value);
 
     SceneLoader& m_loader;
     std::string m_file;
@@ -98,7 +107,10 @@ private:
     std::vector<DeferredFix> m_defers;
     std::vector<GameObject*> m_roots;
     std::map<const GameObject*, GameObject*> m_prefabRootOf;
-    std::vector<std::string> m_prefabStack;
+    std::vector<const PrefabAsset*> m_prefabStack;  // the prefabs being expanded, outermost first
+    // Components a prefab gave an instance that its own entries have not merged into yet.
+    std::map<const GameObject*, std::vector<Component*>> m_prefabComponents;
+    Component* m_component = nullptr;  // the component whose field is being read
     std::map<const GameObject*, bool> m_dontDestroy;
 };
 
@@ -131,21 +143,31 @@ std::unique_ptr<GameObject> LoadSession::BuildObject(const json& desc, GameObjec
     m_where.holder = object;
 
     if (desc.contains("prefab")) {
+        m_where.field = "prefab";
         const json& p = desc["prefab"];
         if (!p.is_string()) Fail("\"prefab\" must be a path, found " + JsonKind(p));
         std::string path = p.get<std::string>();
-        if (std::find(m_prefabStack.begin(), m_prefabStack.end(), path) != m_prefabStack.end())
-            Fail("prefab \"" + path + "\" includes itself");
+        // The loader caches a prefab by its resolved file, so identity catches a loop at its
+        // first repeat however the path is spelt ("prefabs/a.json", "prefabs/./a.json").
         auto prefab = std::static_pointer_cast<JsonPrefab>(LoadPrefab(path));
+        if (std::find(m_prefabStack.begin(), m_prefabStack.end(), prefab.get()) !=
+            m_prefabStack.end())
+            Fail("prefab \"" + path + "\" includes itself");
+        m_where.field.clear();
         std::string outerFile = m_file;
-        m_prefabStack.push_back(path);
-        m_where.file = m_file = path;
-        ApplyObject(*object, prefab->Description(), object, true);
+        m_prefabStack.push_back(prefab.get());
+        m_where.file = m_file = path == outerFile ? path : path + " (in " + outerFile + ")";
+        // The instance's name holds from the start, so messages and paths inside the prefab
+        // name the object as the scene file does.
+        ApplyObject(*object, prefab->Description(), object, true, desc.contains("name"));
         m_prefabStack.pop_back();
         m_where.file = m_file = outerFile;
         m_where.object = object->Path();
         m_where.holder = object;
+        auto& given = m_prefabComponents[object];
+        for (auto& c : object->components()) given.push_back(c.get());
         ApplyObject(*object, desc, object, false);
+        m_prefabComponents.erase(object);
     } else {
         ApplyObject(*object, desc, prefabRoot ? prefabRoot : (parent ? nullptr : object), false);
     }
@@ -154,7 +176,7 @@ std::unique_ptr<GameObject> LoadSession::BuildObject(const json& desc, GameObjec
 }
 
 void LoadSession::ApplyObject(GameObject& o, const json& desc, GameObject* prefabRoot,
-                              bool isPrefabBase) {
+                              bool isPrefabBase, bool keepName) {
     if (!desc.is_object()) Fail("an object description must be a JSON object");
     if (isPrefabBase && desc.contains("prefab"))
         Fail("a prefab file holds an object, not another prefab instance");
@@ -171,7 +193,7 @@ void LoadSession::ApplyObject(GameObject& o, const json& desc, GameObject* prefa
     if (auto* v = field("name")) {
         std::string n;
         FieldCodec<std::string>::Read(*v, n, *this);
-        o.SetName(n);
+        if (!keepName) o.SetName(n);
     }
     if (auto* v = field("tag")) {
         std::string t;
@@ -257,10 +279,19 @@ void LoadSession::ApplyComponent(GameObject& o, const json& entry) {
         if (key != "type" && key != "enabled" && key != "fields") Fail("unknown key \"" + key + "\"");
     const TypeInfo* info = engine().Registry().Find(typeName);
     if (!info) Fail("unknown component type");
-    // A prefab instance's entry of a type the object already has changes that component.
+    // A prefab instance's entry of a type its prefab gave it changes that component; any other
+    // entry adds one (an object may hold two colliders of one type).
     Component* target = nullptr;
-    for (auto& c : o.components())
-        if (engine().Registry().Of(*c) == info) target = c.get();
+    if (auto it = m_prefabComponents.find(&o); it != m_prefabComponents.end()) {
+        auto& given = it->second;
+        auto match = std::find_if(given.begin(), given.end(), [&](Component* c) {
+            return engine().Registry().Of(*c) == info;
+        });
+        if (match != given.end()) {
+            target = *match;
+            given.erase(match);
+        }
+    }
     if (!target) {
         if (!info->factory) Fail("the type cannot be made from a scene file");
         target = &o.Attach(info->factory());
@@ -272,7 +303,7 @@ void LoadSession::ApplyComponent(GameObject& o, const json& entry) {
         if (auto* b = dynamic_cast<Behaviour*>(target))
             b->SetEnabled(enabled);
         else if (const FieldInfo* f = info->FindField("enabled"))
-            f->read(*target, entry["enabled"], *this);
+            ReadField(*f, *target, entry["enabled"]);
         else
             Fail("this component cannot be disabled");
     }
@@ -286,11 +317,22 @@ void LoadSession::ApplyComponent(GameObject& o, const json& entry) {
             m_where.field = name;
             const FieldInfo* f = info->FindField(name);
             if (!f) Fail("unknown field");
-            f->read(*target, value, *this);
+            ReadField(*f, *target, value);
         }
     }
     m_where.field.clear();
     m_where.component.clear();
+}
+
+void LoadSession::ReadField(const FieldInfo& f, Component& target, const json& value) {
+    // An instance that sets a field its prefab set too replaces the value: the prefab's pending
+    // fixes point into storage the new read may have reallocated, so they must not run.
+    std::erase_if(m_defers, [&](const DeferredFix& d) {
+        return d.component == &target && d.where.field == m_where.field;
+    });
+    m_component = &target;
+    f.read(target, value, *this);
+    m_component = nullptr;
 }
 
 GameObject* LoadSession::ResolveObject(std::string_view ref) {
@@ -309,12 +351,20 @@ GameObject* LoadSession::ResolveObject(std::string_view ref) {
     }
     auto slash = path.find('/');
     std::string first = path.substr(0, slash);
-    for (GameObject* r : m_roots) {
-        if (r->name() != first) continue;
-        GameObject* found = slash == std::string::npos ? r : r->FindChild(path.substr(slash + 1));
-        if (found) return found;
-    }
-    return engine().FindIncludingInactive(path);
+    auto search = [&](const std::vector<GameObject*>& roots, bool survivorsOnly) -> GameObject* {
+        for (GameObject* r : roots) {
+            if (r->name() != first) continue;
+            if (survivorsOnly && !engine().SurvivesSceneLoads(*r)) continue;
+            GameObject* found =
+                slash == std::string::npos ? r : r->FindChild(path.substr(slash + 1));
+            if (found) return found;
+        }
+        return nullptr;
+    };
+    if (GameObject* found = search(m_roots, false)) return found;
+    // A scene that replaces the running one may only name the objects that outlive the load;
+    // the others are destroyed once it is built and would leave the reference empty.
+    return search(engine().Roots(), engine().IsBuildingScene());
 }
 
 std::shared_ptr<void> LoadSession::LoadAsset(std::type_index type, const std::string& path) {
@@ -347,9 +397,9 @@ const SceneLoader::ObjectKey* SceneLoader::FindObjectKey(const std::string& key)
 
 std::shared_ptr<PrefabAsset> SceneLoader::LoadPrefab(const std::string& relativePath,
                                                      std::string& error) {
-    if (auto it = m_prefabs.find(relativePath); it != m_prefabs.end()) return it->second;
     auto full = ResolveAssetPath(m_engine->AssetsDir(), relativePath, error);
     if (!full) return nullptr;
+    if (auto it = m_prefabs.find(full->string()); it != m_prefabs.end()) return it->second;
     auto text = ReadTextFile(*full, error);
     if (!text) {
         error = "prefab \"" + relativePath + "\": " + error;
@@ -361,7 +411,7 @@ std::shared_ptr<PrefabAsset> SceneLoader::LoadPrefab(const std::string& relative
         return nullptr;
     }
     auto prefab = std::make_shared<JsonPrefab>(relativePath, std::move(description));
-    m_prefabs[relativePath] = prefab;
+    m_prefabs[full->string()] = prefab;
     return prefab;
 }
 
@@ -431,6 +481,8 @@ bool SceneLoader::LoadBuildSettings(std::string& error) {
                                         return BuildSceneFile(sceneFile);
                                     }});
     }
+    // Everything is checked before anything changes, so a broken file keeps the settings in use.
+    std::vector<std::pair<int, std::string>> layerNames;
     if (settings.contains("layers")) {
         const json& layers = settings["layers"];
         if (!layers.is_object()) {
@@ -438,11 +490,13 @@ bool SceneLoader::LoadBuildSettings(std::string& error) {
             return false;
         }
         for (auto& [name, index] : layers.items()) {
-            if (!index.is_number_integer() ||
-                !m_engine->Layers().SetName(index.get<int>(), name)) {
+            // Read wide: a narrowing read would wrap 4294967304 onto layer 8.
+            if (!index.is_number_integer() || index.get<long long>() < 0 ||
+                index.get<long long>() >= LayerTable::kCount) {
                 error = file + ": layer \"" + name + "\" needs an index from 0 to 31";
                 return false;
             }
+            layerNames.emplace_back(index.get<int>(), name);
         }
     }
     for (auto& [key, value] : settings.items())
@@ -450,6 +504,7 @@ bool SceneLoader::LoadBuildSettings(std::string& error) {
             error = file + ": unknown key \"" + key + "\"";
             return false;
         }
+    for (auto& [index, name] : layerNames) m_engine->Layers().SetName(index, name);
     m_engine->SetBuildList(std::move(scenes));
     return true;
 }

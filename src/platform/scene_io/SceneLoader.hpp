@@ -9,10 +9,12 @@
 //    "children": [OBJECT, ...]}
 // or a prefab instance {"prefab": "prefabs/coin.json", ...} whose keys override the prefab's
 // (a component entry of a type the prefab has merges its fields; other entries and children
-// are added). A prefab file holds one OBJECT. References: "@Root/Child" (from the roots of the
-// file, then of the running scene), "@./Child" and "@../Sibling" (from the object holding the
-// field), "@^/Child" (from the root of the prefab instance or of the file), each optionally
-// followed by "#Type" to pick a component.
+// are added; two entries of one type on a plain object make two components). A prefab file
+// holds one OBJECT. References: "@Root/Child" (from the roots of the file, then of the running
+// scene; a scene being loaded in place of the running one sees only the objects that survive
+// the load), "@./Child" and "@../Sibling" (from the object holding the field), "@^/Child"
+// (from the root of the prefab instance or of the file), each optionally followed by "#Type" to
+// pick a component.
 
 #include <filesystem>
 #include <functional>

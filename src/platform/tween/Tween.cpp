@@ -24,7 +24,9 @@ void Tween::Kill(bool complete) {
     if (m_state) TweenManager::Finish(*m_state, complete);
 }
 
-bool Tween::IsActive() const { return m_state && m_state->active && m_state->target; }
+bool Tween::IsActive() const {
+    return m_state && m_state->active && m_state->target && !m_state->target->IsDestroyPending();
+}
 
 namespace tween {
 namespace {

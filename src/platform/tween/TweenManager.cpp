@@ -4,6 +4,12 @@
 
 namespace lh {
 
+namespace {
+// Destroy takes effect at the end of the frame; a tween must not touch or complete on a target
+// the game already destroyed in the meantime.
+bool TargetGone(const TweenState& s) { return !s.target || s.target->IsDestroyPending(); }
+}  // namespace
+
 TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Of(Engine& engine) {
@@ -26,14 +32,14 @@ std::shared_ptr<TweenState> TweenManager::Add(GameObject& target, float duration
 
 void TweenManager::Finish(TweenState& s, bool runCompletion) {
     if (!s.active) return;
-    if (runCompletion && s.target) {
+    if (runCompletion && !TargetGone(s)) {
         if (!s.begun && s.begin) s.begin();
         if (s.apply) s.apply(1.0f);
     }
     s.active = false;
     auto done = std::move(s.onComplete);
     s.onComplete = nullptr;
-    if (runCompletion && s.target && done) done();
+    if (runCompletion && !TargetGone(s) && done) done();
 }
 
 void TweenManager::Step(float dt) {
@@ -42,7 +48,7 @@ void TweenManager::Step(float dt) {
     for (auto& sp : running) {
         TweenState& s = *sp;
         if (!s.active) continue;
-        if (!s.target) {  // destroyed target: end without completing
+        if (TargetGone(s)) {  // destroyed target: end without completing
             s.active = false;
             continue;
         }

@@ -1,0 +1,65 @@
+#include "platform/scene_io/AssetPath.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/scene_io/ScratchDir.hpp"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
+    ScratchDir dir;
+    dir.Write("assets/scenes/a.json", "{}");
+    dir.Write("outside/secret.json", "{}");
+    dir.Write("assets2/x.json", "{}");  // shares the folder's name as a prefix
+    fs::create_directory_symlink(dir.path() / "outside", dir.path() / "assets/link");
+    const fs::path assets = dir.path() / "assets";
+    const fs::path root = fs::canonical(assets);
+
+    struct Case {
+        std::string relative;
+        const char* inside;  // the file it names below the folder, or null when refused
+    };
+    const std::vector<Case> cases = {
+        {"scenes/a.json", "scenes/a.json"},
+        {"scenes/../scenes/./a.json", "scenes/a.json"},
+        {"scenes/new.json", "scenes/new.json"},  // not there yet: reading it fails later
+        {"", nullptr},
+        {"../outside/secret.json", nullptr},
+        {"scenes/../../outside/secret.json", nullptr},
+        {"../assets2/x.json", nullptr},
+        {"link/secret.json", nullptr},  // a link out of the folder
+        {"/etc/hostname", nullptr},
+        {(assets / "scenes/a.json").string(), nullptr},  // absolute, even when inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.relative + "\"");
+        std::string error;
+        auto resolved = ResolveAssetPath(assets, c.relative, error);
+        if (c.inside) {
+            ASSERT_TRUE(resolved.has_value()) << error;
+            EXPECT_EQ(*resolved, root / c.inside);
+        } else {
+            EXPECT_FALSE(resolved.has_value());
+            EXPECT_THAT(error, ::testing::HasSubstr(c.relative.empty() ? "empty"
+                                                                       : "\"" + c.relative + "\""));
+        }
+    }
+}
+
+TEST(AssetPathTest, NoAssetsFolderRefusesEveryPath) {
+    // An empty folder must not fall back to "anything the process can reach".
+    for (const char* relative : {"scenes/a.json", "../x.json"}) {
+        std::string error;
+        EXPECT_FALSE(ResolveAssetPath({}, relative, error).has_value()) << relative;
+        EXPECT_THAT(error, ::testing::HasSubstr(relative));
+    }
+}
+
+}  // namespace
+}  // namespace lh
