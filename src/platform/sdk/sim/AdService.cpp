@@ -1,0 +1,466 @@
+#include "platform/sdk/sim/AdService.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "platform/core/Log.hpp"
+#include "platform/sdk/sim/CallbackGate.hpp"
+
+namespace lh::sdk::sim {
+
+namespace {
+
+struct View {
+    AdService::ViewSpec spec;
+    AdService::ViewHooks hooks;
+    std::optional<AdService::Creative> creative;
+    bool impressed = false;  // the current ad has been paid for
+    bool refreshOn = false;
+    int loadsInFlight = 0;
+    std::uint64_t refreshGeneration = 0;  // only the newest scheduled refresh may run
+};
+
+std::string Describe(SimNetwork network, SimFormat format, const std::string& adUnitId) {
+    return std::string(SimNetworkName(network)) + " " + std::string(SimFormatName(format)) + " '" +
+           adUnitId + "'";
+}
+
+}  // namespace
+
+struct AdService::Core {
+    Core(const SimSettings& s, SimScheduler& sch, FullScreenPresenter& fs, BannerPresenter& bp)
+        : settings(s),
+          scheduler(sch),
+          fullScreen(fs),
+          banners(bp),
+          offline(s.offline),
+          random(s.seed),
+          screenWidth(s.screenWidth),
+          screenHeight(s.screenHeight) {}
+
+    const SimSettings settings;
+    SimScheduler& scheduler;
+    FullScreenPresenter& fullScreen;
+    BannerPresenter& banners;
+    const std::shared_ptr<CallbackGate> gate = std::make_shared<CallbackGate>();
+    std::atomic<bool> offline;  // atomic: switched by the app, read by every load
+
+    // Guards every member below: requests come from the main thread, answers run on simulator
+    // threads.
+    mutable std::mutex mutex;
+    std::mt19937_64 random;
+    std::uint64_t nextCreativeId = 1;
+    std::uint64_t nextViewId = 1;
+    bool showing = false;                         // a full-screen ad covers the screen
+    std::vector<std::function<void()>> heldPaid;  // paid events of the late-paid fault
+    std::map<std::uint64_t, View> views;
+    int screenWidth;
+    int screenHeight;
+
+    // A draw in [0, 1), the same on every platform for one seed. Lock held.
+    double Uniform() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }
+
+    const AdFormatSettings& FormatOf(SimNetwork network, SimFormat format) const {
+        if (network == SimNetwork::AdMob) {
+            switch (format) {
+                case SimFormat::Banner: return settings.admob.banner;
+                case SimFormat::Mrec: return settings.admob.mrec;
+                case SimFormat::Interstitial: return settings.admob.interstitial;
+                case SimFormat::Rewarded: return settings.admob.rewarded;
+                case SimFormat::AppOpen: return settings.admob.appOpen;
+            }
+        }
+        switch (format) {
+            case SimFormat::Banner: return settings.max.banner;
+            case SimFormat::Mrec: return settings.max.mrec;
+            case SimFormat::Rewarded: return settings.max.rewarded;
+            // MAX offers no app-open ads; its full-screen settings are the interstitial's.
+            case SimFormat::Interstitial:
+            case SimFormat::AppOpen: return settings.max.interstitial;
+        }
+        return settings.max.interstitial;
+    }
+
+    void Post(double delay, std::function<void()> callback, std::string description) {
+        scheduler.Post(delay, CallbackGate::Guard(gate, std::move(callback)),
+                       std::move(description));
+    }
+
+    struct Draw {
+        bool answers = true;
+        double delay = 0;
+        LoadResult result;
+    };
+
+    // Decides the outcome of one load. Every draw is made whatever the outcome, so one seed
+    // gives the same sequence of outcomes whichever faults are configured. Lock held.
+    Draw DrawLoad(SimNetwork network, SimFormat format, const std::string& adUnitId) {
+        const AdFormatSettings& f = FormatOf(network, format);
+        const double uNever = Uniform();
+        const double uError = Uniform();
+        const double uFill = Uniform();
+        const double uJitter = Uniform();
+        const double uName = Uniform();
+        Draw draw;
+        draw.delay = std::max(0.0, f.loadLatency + (2 * uJitter - 1) * f.loadJitter);
+        if (offline.load()) {
+            draw.result = {std::nullopt, LoadFailure::NetworkError,
+                           "No network connection (offline)"};
+        } else if (adUnitId.empty()) {
+            draw.result = {std::nullopt, LoadFailure::InvalidRequest,
+                           "Invalid request: empty ad unit id"};
+        } else if (uNever < f.faults.neverAnswer) {
+            draw.answers = false;
+        } else if (uError < f.faults.loadError) {
+            draw.result = {std::nullopt, LoadFailure::InternalError,
+                           "Internal error (simulated fault)"};
+        } else if (uFill < f.fillRate) {
+            Creative c;
+            c.id = nextCreativeId++;
+            c.network = network;
+            c.format = format;
+            c.adUnitId = adUnitId;
+            c.paidMicros = f.paidMicros;
+            c.revenue = f.revenue;
+            if (network == SimNetwork::AdMob) {
+                c.networkName = "AdMob";
+                c.currencyCode = settings.admob.currencyCode;
+            } else {
+                const auto& names = settings.max.networkNames;
+                const auto index =
+                    std::min(names.size() - 1, static_cast<std::size_t>(uName * names.size()));
+                c.networkName = names.empty() ? std::string("AppLovin") : names[index];
+                c.currencyCode = "USD";
+                c.waterfallName = settings.max.waterfallName;
+                c.waterfallTestName = settings.max.waterfallTestName;
+            }
+            draw.result.creative = std::move(c);
+        } else {
+            draw.result = {std::nullopt, LoadFailure::NoFill, "No fill"};
+        }
+        return draw;
+    }
+
+    // Stamps the arrival time on an answer that brought an ad.
+    void Arrive(LoadResult& result) {
+        if (!result.creative) return;
+        const double now = scheduler.Now();
+        result.creative->loadedAt = now;
+        result.creative->expiresAt =
+            now + FormatOf(result.creative->network, result.creative->format).expiry;
+    }
+
+    static BannerViewInfo InfoOf(std::uint64_t id, const View& view) {
+        const Creative& c = *view.creative;
+        return BannerViewInfo{id,
+                              view.spec.network,
+                              view.spec.format,
+                              view.spec.adUnitId,
+                              view.spec.anchor,
+                              view.spec.width,
+                              view.spec.height,
+                              c.networkName + " test " + std::string(SimFormatName(c.format)) +
+                                  " #" + std::to_string(c.id)};
+    }
+
+    void PostViewPaid(std::uint64_t id, const Creative& creative) {
+        Post(
+            settings.eventLatency,
+            [this, id, creative] {
+                ViewHooks hooks;
+                {
+                    std::lock_guard lock(mutex);
+                    auto it = views.find(id);
+                    if (it == views.end()) return;
+                    hooks = it->second.hooks;
+                }
+                if (hooks.paid) hooks.paid(creative);
+            },
+            Describe(creative.network, creative.format, creative.adUnitId) + " view paid");
+    }
+
+    void ScheduleRefresh(std::uint64_t id, View& view) {  // lock held
+        const std::uint64_t generation = ++view.refreshGeneration;
+        const AdFormatSettings& f = FormatOf(view.spec.network, view.spec.format);
+        Post(
+            f.refreshInterval,
+            [this, id, generation] {
+                {
+                    std::lock_guard lock(mutex);
+                    auto it = views.find(id);
+                    if (it == views.end() || !it->second.refreshOn ||
+                        it->second.refreshGeneration != generation) {
+                        return;
+                    }
+                }
+                ViewLoad(id);
+            },
+            Describe(view.spec.network, view.spec.format, view.spec.adUnitId) + " view refresh");
+    }
+
+    void ViewLoad(std::uint64_t id) {
+        Draw draw;
+        std::string what;
+        {
+            std::lock_guard lock(mutex);
+            auto it = views.find(id);
+            if (it == views.end()) return;
+            View& view = it->second;
+            draw = DrawLoad(view.spec.network, view.spec.format, view.spec.adUnitId);
+            what = Describe(view.spec.network, view.spec.format, view.spec.adUnitId);
+            ++view.loadsInFlight;
+        }
+        if (!draw.answers) {
+            Log::Debug("Simulated " + what + " view load never answers (fault)");
+            return;
+        }
+        Post(
+            draw.delay,
+            [this, id, result = std::move(draw.result)]() mutable { ViewAnswered(id, result); },
+            what + " view load");
+    }
+
+    void ViewAnswered(std::uint64_t id, LoadResult& result) {
+        Arrive(result);
+        ViewHooks hooks;
+        std::optional<BannerViewInfo> show;
+        {
+            std::lock_guard lock(mutex);
+            auto it = views.find(id);
+            if (it == views.end()) return;
+            View& view = it->second;
+            --view.loadsInFlight;
+            if (result.creative) {
+                view.creative = result.creative;
+                view.impressed = false;
+                if (view.spec.refresh == RefreshMode::AfterFirstFill) view.refreshOn = true;
+                if (view.spec.visible) {
+                    show = InfoOf(id, view);
+                    view.impressed = true;
+                }
+            }
+            hooks = view.hooks;
+            if (view.refreshOn && view.loadsInFlight == 0) ScheduleRefresh(id, view);
+        }
+        if (result.creative) {
+            if (hooks.loaded) hooks.loaded(*result.creative);
+        } else if (hooks.failed) {
+            hooks.failed(result.failure, result.message);
+        }
+        if (show) {
+            banners.ShowView(*show);
+            PostViewPaid(id, *result.creative);
+        }
+    }
+};
+
+AdService::AdService(const SimSettings& settings, SimScheduler& scheduler,
+                     FullScreenPresenter& fullScreen, BannerPresenter& banners)
+    : m_core(std::make_shared<Core>(settings, scheduler, fullScreen, banners)) {}
+
+AdService::~AdService() {
+    m_core->gate->Close();
+    std::vector<std::uint64_t> ids;
+    {
+        std::lock_guard lock(m_core->mutex);
+        for (const auto& [id, view] : m_core->views) ids.push_back(id);
+        m_core->views.clear();
+    }
+    for (auto id : ids) m_core->banners.RemoveView(id);
+}
+
+void AdService::Load(SimNetwork network, SimFormat format, const std::string& adUnitId,
+                     std::function<void(const LoadResult&)> onResult) {
+    Core::Draw draw;
+    {
+        std::lock_guard lock(m_core->mutex);
+        draw = m_core->DrawLoad(network, format, adUnitId);
+    }
+    const std::string what = Describe(network, format, adUnitId);
+    if (!draw.answers) {
+        Log::Debug("Simulated " + what + " load never answers (fault)");
+        return;
+    }
+    Core* core = m_core.get();
+    m_core->Post(
+        draw.delay,
+        [core, result = std::move(draw.result), onResult = std::move(onResult)]() mutable {
+            core->Arrive(result);
+            onResult(result);
+        },
+        what + " load");
+}
+
+bool AdService::IsUnexpired(const Creative& creative) const { return Now() < creative.expiresAt; }
+
+void AdService::Show(const Creative& creative, ShowHooks hooks) {
+    auto shared = std::make_shared<ShowHooks>(std::move(hooks));
+    const std::string what = Describe(creative.network, creative.format, creative.adUnitId);
+    const AdFormatSettings& f = m_core->FormatOf(creative.network, creative.format);
+    const bool rewarded = creative.format == SimFormat::Rewarded;
+    std::optional<std::pair<ShowFailure, std::string>> failure;
+    bool rewardAfterClose = false;
+    {
+        std::lock_guard lock(m_core->mutex);
+        const double uFail = m_core->Uniform();
+        const double uLate = m_core->Uniform();
+        const double uReward = m_core->Uniform();
+        if (m_core->showing) {
+            failure.emplace(ShowFailure::AlreadyShowing,
+                            "Another full-screen ad is already showing");
+        } else if (Now() >= creative.expiresAt) {
+            failure.emplace(ShowFailure::Expired, "The ad has expired");
+        } else if (uFail < f.faults.showFailure) {
+            failure.emplace(ShowFailure::Failed, "The ad failed to show (simulated fault)");
+        } else {
+            m_core->showing = true;
+            rewardAfterClose = rewarded && uReward < f.faults.rewardAfterClose;
+            const double latency = m_core->settings.eventLatency;
+            if (shared->opened) m_core->Post(latency, shared->opened, what + " opened");
+            if (shared->impression) m_core->Post(latency, shared->impression, what + " impression");
+            for (auto& held : m_core->heldPaid)
+                m_core->Post(latency, std::move(held), what + " late paid of the previous show");
+            m_core->heldPaid.clear();
+            if (shared->paid) {
+                if (uLate < f.faults.latePaid) {
+                    m_core->heldPaid.push_back(shared->paid);
+                } else {
+                    m_core->Post(latency, shared->paid, what + " paid");
+                }
+            }
+        }
+    }
+    if (failure) {
+        if (shared->failed) {
+            m_core->Post(
+                m_core->settings.eventLatency,
+                [shared, failure] { shared->failed(failure->first, failure->second); },
+                what + " failed to show");
+        }
+        return;
+    }
+    FullScreenAdRequest request{creative.network,     creative.format, creative.adUnitId,
+                                creative.networkName, f.showDuration,  rewarded};
+    Core* core = m_core.get();
+    auto gate = m_core->gate;
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    m_core->fullScreen.Present(request, [core, gate, shared, once, what, rewarded,
+                                         rewardAfterClose](FullScreenOutcome outcome) {
+        if (once->exchange(true)) {
+            Log::Warning("Full-screen presenter closed " + what +
+                         " twice; the second close is ignored");
+            return;
+        }
+        auto pass = gate->Enter();
+        if (!pass) return;
+        {
+            std::lock_guard lock(core->mutex);
+            core->showing = false;
+        }
+        const double latency = core->settings.eventLatency;
+        const bool reward = rewarded && outcome.watchedToEnd && shared->reward;
+        if (reward && !rewardAfterClose) core->Post(latency, shared->reward, what + " reward");
+        if (shared->closed) core->Post(latency, shared->closed, what + " closed");
+        if (reward && rewardAfterClose)
+            core->Post(latency, shared->reward, what + " reward after close");
+    });
+}
+
+std::uint64_t AdService::CreateView(const ViewSpec& spec, ViewHooks hooks) {
+    std::lock_guard lock(m_core->mutex);
+    const std::uint64_t id = m_core->nextViewId++;
+    View view;
+    view.spec = spec;
+    view.hooks = std::move(hooks);
+    m_core->views.emplace(id, std::move(view));
+    return id;
+}
+
+void AdService::LoadView(std::uint64_t viewId) { m_core->ViewLoad(viewId); }
+
+void AdService::StartViewRefresh(std::uint64_t viewId) {
+    std::lock_guard lock(m_core->mutex);
+    auto it = m_core->views.find(viewId);
+    if (it == m_core->views.end() || it->second.refreshOn) return;
+    it->second.refreshOn = true;
+    if (it->second.loadsInFlight == 0) m_core->ScheduleRefresh(viewId, it->second);
+}
+
+void AdService::SetViewVisible(std::uint64_t viewId, bool visible) {
+    std::optional<BannerViewInfo> show;
+    std::optional<Creative> pay;
+    {
+        std::lock_guard lock(m_core->mutex);
+        auto it = m_core->views.find(viewId);
+        if (it == m_core->views.end()) return;
+        View& view = it->second;
+        view.spec.visible = visible;
+        if (visible && view.creative) {
+            show = Core::InfoOf(viewId, view);
+            if (!view.impressed) {
+                view.impressed = true;
+                pay = view.creative;
+            }
+        }
+    }
+    if (!visible) {
+        m_core->banners.RemoveView(viewId);
+        return;
+    }
+    if (show) m_core->banners.ShowView(*show);
+    if (pay) m_core->PostViewPaid(viewId, *pay);
+}
+
+void AdService::SetViewWidth(std::uint64_t viewId, int width) {
+    std::optional<BannerViewInfo> show;
+    {
+        std::lock_guard lock(m_core->mutex);
+        auto it = m_core->views.find(viewId);
+        if (it == m_core->views.end()) return;
+        it->second.spec.width = width;
+        if (it->second.spec.visible && it->second.creative) show = Core::InfoOf(viewId, it->second);
+    }
+    if (show) m_core->banners.ShowView(*show);
+}
+
+void AdService::DestroyView(std::uint64_t viewId) {
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (m_core->views.erase(viewId) == 0) return;
+    }
+    m_core->banners.RemoveView(viewId);
+}
+
+void AdService::Post(double delaySeconds, std::function<void()> callback, std::string description) {
+    m_core->Post(delaySeconds, std::move(callback), std::move(description));
+}
+
+void AdService::PostEvent(std::function<void()> callback, std::string description) {
+    m_core->Post(m_core->settings.eventLatency, std::move(callback), std::move(description));
+}
+
+double AdService::Now() const { return m_core->scheduler.Now(); }
+
+void AdService::SetOffline(bool offline) { m_core->offline.store(offline); }
+
+bool AdService::IsOffline() const { return m_core->offline.load(); }
+
+void AdService::SetScreenSize(int width, int height) {
+    std::lock_guard lock(m_core->mutex);
+    m_core->screenWidth = std::max(1, width);
+    m_core->screenHeight = std::max(1, height);
+}
+
+std::pair<int, int> AdService::ScreenSize() const {
+    std::lock_guard lock(m_core->mutex);
+    return {m_core->screenWidth, m_core->screenHeight};
+}
+
+const SimSettings& AdService::Settings() const { return m_core->settings; }
+
+}  // namespace lh::sdk::sim
