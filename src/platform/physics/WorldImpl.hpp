@@ -1,0 +1,122 @@
+#pragma once
+// Internal: the Box2D world of one engine and the bookkeeping that ties its bodies and
+// fixtures to scene objects.
+
+#include <box2d/b2_world.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Object.hpp"
+#include "platform/physics/ContactRecorder.hpp"
+#include "platform/physics/LayerMask.hpp"
+#include "platform/physics/PhysicsRecords.hpp"
+
+namespace lh {
+enum class RigidbodyType2D;
+}  // namespace lh
+
+namespace lh::physics {
+
+/// Everything PhysicsWorld does, with Box2D in view.
+class WorldImpl {
+public:
+    /// An empty world: gravity (0, -9.81), all layers meeting, one shared static body.
+    WorldImpl();
+    /// Leaves every record pointing at nothing: Box2D frees its objects with the world.
+    ~WorldImpl();
+    /// Not copyable: Box2D's callbacks point at this object.
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    /// The Box2D world (gravity, counts).
+    b2World& world() { return m_world; }
+    const b2World& world() const { return m_world; }
+
+    // --- membership: called by the components ------------------------------------------------
+    /// Puts the collider on the body it belongs on now, or takes it out.
+    void RefreshCollider(Collider2D& collider);
+    /// The collider goes for good (its component is being removed).
+    void ForgetCollider(Collider2D& collider);
+    /// Rebuilds the fixtures after a shape field changed.
+    void ShapeChanged(Collider2D& collider);
+    /// Remakes the fixtures as sensors or solids; their contacts begin anew.
+    void TriggerChanged(Collider2D& collider);
+    /// New friction and bounciness on the fixtures and their contacts.
+    void MaterialChanged(Collider2D& collider);
+    /// Makes the Box2D body and takes in the colliders that belong on it.
+    void EnableBody(Rigidbody2D& rigidbody);
+    /// Keeps the velocity, removes the body; its colliders go static or out.
+    void DisableBody(Rigidbody2D& rigidbody);
+    /// Gives the body the mass its Rigidbody2D asks for, spread over its solid fixtures.
+    static void ApplyMass(BodyRecord& body);
+    /// Box2D's name for a body type.
+    static b2BodyType ToBox2D(RigidbodyType2D type);
+    /// Teleports a body (keeps its velocity) and wakes what it touches.
+    static void MoveBody(BodyRecord& body, b2Vec2 position, float angle);
+
+    // --- the step -----------------------------------------------------------------------------
+    /// Sync, Box2D step, write-back, contact events.
+    void Step(float seconds);
+    /// Bodies and colliders follow their transforms.
+    void SyncTransforms();
+
+    // --- queries and settings -----------------------------------------------------------------
+    /// Colliders on `layers` overlapping the circle, each once.
+    int OverlapCircle(b2Vec2 center, float radius, LayerMask layers,
+                      std::vector<Collider2D*>& results);
+    /// Contacts of the last step that touch `record`'s fixtures, solid or trigger.
+    static bool IsTouchingLayers(const ColliderRecord& record, LayerMask layers);
+    /// Contacts of the last step between `record`'s fixtures and `other`.
+    static bool IsTouching(const ColliderRecord& record, const Collider2D& other);
+    /// Turns contacts between two layers on or off (0..31, checked by the caller).
+    void SetLayerCollision(int a, int b, bool collide);
+    /// True when layers `a` and `b` meet.
+    bool LayersCollide(int a, int b) const;
+    /// Box2D bodies in the world.
+    int BodyCount() const { return m_world.GetBodyCount(); }
+
+private:
+    static constexpr std::array<std::uint32_t, 32> AllLayersCollide() {
+        std::array<std::uint32_t, 32> all{};
+        for (auto& row : all) row = 0xFFFFFFFFu;
+        return all;
+    }
+    struct Delivery {
+        ContactEvent event;
+        Ref<Collider2D> a, b;
+        Ref<Rigidbody2D> bodyA, bodyB;
+    };
+
+    void Host(ColliderRecord& record, BodyRecord& body);
+    void Unhost(ColliderRecord& record, bool rebuilding);
+    void Rebuild(ColliderRecord& record, bool rebuilding);
+    std::vector<ShapeSpec> Describe(ColliderRecord& record);
+    void CreateFixtures(ColliderRecord& record);
+    void DestroyFixtures(ColliderRecord& record, bool rebuilding);
+    void Promote(ColliderRecord& record);
+    void AddBody(BodyRecord& body);
+    void RemoveBody(BodyRecord& body);
+    BodyRecord* WantedHost(Collider2D& collider);
+    void SyncBody(BodyRecord& body);
+    void SyncColliders(bool freshOnly);
+    /// Before a query: colliders and bodies added since the last step follow their transforms.
+    void SyncFresh();
+    void ClearFresh();
+    void WriteBack();
+    void Deliver();
+    void DeliverSide(const Delivery& d, bool sideA);
+
+    std::array<std::uint32_t, 32> m_collides = AllLayersCollide();
+    ContactRecorder m_recorder;
+    b2World m_world;
+    BodyRecord m_shared;                       // static colliders that never moved
+    std::vector<BodyRecord*> m_bodies;         // bodies that follow an object
+    std::vector<ColliderRecord*> m_colliders;  // colliders in the simulation
+    std::vector<ColliderRecord*> m_scratch;
+    std::vector<Delivery> m_deliveries;
+    bool m_anyFresh = false;
+};
+
+}  // namespace lh::physics
