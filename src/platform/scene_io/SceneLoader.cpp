@@ -9,6 +9,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/SceneError.hpp"
 #include "platform/scene_io/AssetPath.hpp"
+#include "platform/scene_io/TiledLevel.hpp"
 
 namespace lh {
 
@@ -255,8 +256,14 @@ void LoadSession::ApplyObject(GameObject& o, const json& desc, GameObject* prefa
     for (auto& [key, value] : desc.items()) {
         if (ObjectKeys().contains(key)) continue;
         m_where.field = key;
-        (*m_loader.FindObjectKey(key))(o, value, *this);
+        SceneLoader::Expansion added = (*m_loader.FindObjectKey(key))(o, value, *this);
         m_where.field.clear();
+        if (added.children.is_null()) continue;
+        if (!added.children.is_array()) Fail("\"" + key + "\" made no list of objects");
+        std::string outerFile = m_file;
+        if (!added.file.empty()) m_where.file = m_file = added.file + " (in " + outerFile + ")";
+        for (const json& child : added.children) BuildObject(child, &o, prefabRoot);
+        m_where.file = m_file = outerFile;
     }
     if (desc.contains("children")) {
         const json& list = desc["children"];
@@ -382,7 +389,10 @@ std::shared_ptr<void> LoadSession::LoadAsset(std::type_index type, const std::st
 
 SceneLoader& SceneLoader::Of(Engine& engine) {
     SceneLoader& loader = engine.Service<SceneLoader>();
-    loader.m_engine = &engine;
+    if (!loader.m_engine) {
+        loader.m_engine = &engine;
+        RegisterTiledLevels(loader);
+    }
     return loader;
 }
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/PrefabAsset.hpp"
@@ -35,9 +35,15 @@ class FieldContext;
 /// The scene and prefab loader of one engine.
 class SceneLoader : public EngineService {
 public:
-    /// Handles an extra object key (e.g. "level"); may create children under the object.
-    using ObjectKey = std::function<void(GameObject& object, const nlohmann::json& value,
-                                         FieldContext& ctx)>;
+    /// What an extra object key adds: OBJECT descriptions built as children of the object,
+    /// with `file` naming them in messages (empty: the file being loaded).
+    struct Expansion {
+        nlohmann::json children;
+        std::string file;
+    };
+    /// Handles an extra object key (e.g. "level"); Fail through `ctx` on bad input.
+    using ObjectKey = std::function<Expansion(GameObject& object, const nlohmann::json& value,
+                                              FieldContext& ctx)>;
 
     /// The loader of `engine`, made on first use.
     static SceneLoader& Of(Engine& engine);

@@ -1,0 +1,174 @@
+#include "platform/ui/UiWorld.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.hpp"
+#include "platform/render/RenderWorld.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/ui/Graphic.hpp"
+
+namespace lh {
+
+namespace {
+
+Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+
+/// Maps an element's local coordinates (canvas units, origin at its pivot) to screen pixels,
+/// and holds the element's rect in those coordinates.
+struct Frame {
+    Vector2 origin;
+    Vector2 scale;
+    Vector2 rectMin;
+    Vector2 rectSize;
+
+    Rect ScreenRect() const {
+        Vector2 a = origin + Mul(scale, rectMin), b = origin + Mul(scale, rectMin + rectSize);
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    }
+};
+
+Frame CanvasFrame(const Canvas& canvas, Vector2 screen) {
+    float sf = canvas.ScaleFactorFor(screen);
+    return {{0, 0}, {sf, sf}, {0, 0}, screen / sf};
+}
+
+Frame ChildFrame(const Frame& parent, const GameObject& child) {
+    const auto* rt = child.GetComponent<RectTransform>();
+    if (!rt) return parent;
+    Vector2 aMin = parent.rectMin + Mul(rt->anchorMin, parent.rectSize);
+    Vector2 aMax = parent.rectMin + Mul(rt->anchorMax, parent.rectSize);
+    Vector2 size = aMax - aMin + rt->sizeDelta;
+    Vector2 pivotAt = aMin + Mul(aMax - aMin, rt->pivot) + rt->anchoredPosition;
+    Vector3 s = child.transform().LocalScale();
+    return {parent.origin + Mul(parent.scale, pivotAt), Mul(parent.scale, {s.x, s.y}),
+            -Mul(rt->pivot, size), size};
+}
+
+bool HasCanvasAbove(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) return true;
+    return false;
+}
+
+bool CatchesPointer(const GameObject& o) {
+    for (Graphic* g : o.GetComponents<Graphic>())
+        if (g->IsLive() && g->raycastTarget) return true;
+    Button* b = o.GetComponent<Button>();
+    return b && b->IsLive();
+}
+
+}  // namespace
+
+UiWorld& UiWorld::Of(Engine& engine) {
+    UiWorld& ui = engine.Service<UiWorld>();
+    if (!ui.m_engine) {
+        ui.m_engine = &engine;
+        engine.AddPhaseHook(
+            FramePhase::Input, [&ui] { ui.ProcessInput(); }, kEventOrder);
+    }
+    return ui;
+}
+
+void UiWorld::Add(Canvas& canvas) {
+    std::erase_if(m_canvases, [](const Ref<Canvas>& c) { return !c; });
+    m_canvases.emplace_back(&canvas);
+}
+
+void UiWorld::EventSystemEnabled(EventSystem& system) {
+    EventSystemDisabled(system);
+    m_liveSystems.emplace_back(&system);
+}
+
+void UiWorld::EventSystemDisabled(EventSystem& system) {
+    std::erase_if(m_liveSystems,
+                  [&](const Ref<EventSystem>& s) { return !s || s.Get() == &system; });
+}
+
+EventSystem* UiWorld::CurrentEventSystem() const {
+    for (auto& ref : m_liveSystems)
+        if (EventSystem* s = ref.Get(); s && s->IsLive()) return s;
+    return nullptr;
+}
+
+std::vector<Canvas*> UiWorld::RootCanvases() const {
+    std::vector<Canvas*> out;
+    for (auto& ref : m_canvases)
+        if (Canvas* c = ref.Get(); c && c->IsLive() && !HasCanvasAbove(c->gameObject()))
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+template <class Visit>
+void UiWorld::Walk(Visit&& visit) const {
+    Vector2 screen = RenderWorld::Of(*m_engine).ScreenSize();
+    auto descend = [&](auto&& self, const GameObject& o, const Frame& frame) -> void {
+        visit(o, frame.ScreenRect());
+        for (auto& child : o.children()) {
+            if (!child->activeInHierarchy()) continue;
+            if (auto* nested = child->GetComponent<Canvas>(); nested && !nested->IsLive()) continue;
+            self(self, *child, ChildFrame(frame, *child));
+        }
+    };
+    for (Canvas* canvas : RootCanvases())
+        descend(descend, canvas->gameObject(), CanvasFrame(*canvas, screen));
+}
+
+std::vector<UiDrawItem> UiWorld::DrawList() const {
+    std::vector<UiDrawItem> out;
+    Walk([&](const GameObject& o, const Rect& rect) {
+        for (Graphic* g : o.GetComponents<Graphic>())
+            if (g->IsLive()) out.push_back({g, rect});
+    });
+    return out;
+}
+
+Button* UiWorld::ButtonAt(Vector2 screenPoint) const {
+    const GameObject* hit = nullptr;
+    Walk([&](const GameObject& o, const Rect& rect) {
+        if (rect.Contains(screenPoint) && CatchesPointer(o)) hit = &o;
+    });
+    for (const GameObject* o = hit; o; o = o->parent()) {
+        if (Button* b = o->GetComponent<Button>(); b && b->IsLive()) return b;
+        if (o->GetComponent<Canvas>() && !HasCanvasAbove(*o)) break;
+    }
+    return nullptr;
+}
+
+Button* UiWorld::ButtonForAction(std::string_view action) const {
+    Button* found = nullptr;
+    if (action.empty()) return nullptr;
+    Walk([&](const GameObject& o, const Rect&) {
+        Button* b = o.GetComponent<Button>();
+        if (b && b->IsLive() && b->interactable && b->action == action) found = b;
+    });
+    return found;
+}
+
+std::optional<Rect> UiWorld::ScreenRectOf(const GameObject& object, Vector2 screenSize) {
+    std::vector<const GameObject*> chain;  // from the object up to the outermost canvas
+    const GameObject* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        chain.push_back(o);
+        if (o->GetComponent<Canvas>()) root = o;
+    }
+    if (!root) return std::nullopt;
+    while (chain.back() != root) chain.pop_back();
+    Frame frame = CanvasFrame(*root->GetComponent<Canvas>(), screenSize);
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) frame = ChildFrame(frame, **it);
+    return frame.ScreenRect();
+}
+
+void UiWorld::ProcessInput() {
+    EventSystem* system = CurrentEventSystem();
+    if (!system) return;
+    static const std::vector<InputEvent> kNoEvents;
+    const InputState* input = m_engine->FindService<InputState>();
+    system->Process(input ? input->FrameEvents() : kNoEvents);
+}
+
+}  // namespace lh

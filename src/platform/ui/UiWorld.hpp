@@ -1,0 +1,74 @@
+#pragma once
+// The engine's UI state: canvases and event systems, layout of elements on the screen, what a
+// screen point hits, and the Input-phase hook that feeds the current event system.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Math.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/ui/RectTransform.hpp"
+
+namespace lh {
+
+class Button;
+class Canvas;
+class EventSystem;
+class Graphic;
+
+/// A UI element to draw, with its rect on the screen.
+struct UiDrawItem {
+    /// A Text or an Image (or another Graphic).
+    Graphic* graphic = nullptr;
+    /// Where it is drawn, in screen pixels.
+    Rect rect;
+};
+
+/// Per-engine UI state, read by the desktop back-end. Main thread only.
+class UiWorld : public EngineService {
+public:
+    /// Input-phase order of event handling: after the input applied its events.
+    static constexpr int kEventOrder = InputState::kApplyOrder + 100;
+
+    /// The UI of `engine`, hooked into its frame on first use.
+    static UiWorld& Of(Engine& engine);
+
+    /// Remembers a canvas; destroyed ones drop out by themselves.
+    void Add(Canvas& canvas);
+    /// An event system became live / stopped being live.
+    void EventSystemEnabled(EventSystem& system);
+    void EventSystemDisabled(EventSystem& system);
+    /// The live event system that became live first; null when there is none.
+    EventSystem* CurrentEventSystem() const;
+
+    /// Live canvases that are not inside another canvas, back to front (sortingOrder, then the
+    /// order they first became active).
+    std::vector<Canvas*> RootCanvases() const;
+    /// Live graphics under live canvases, back to front, with their screen rects.
+    std::vector<UiDrawItem> DrawList() const;
+    /// The live Button that a pointer going down at `screenPoint` would press: the nearest at or
+    /// above the topmost raycast target there (interactable or not); null when none.
+    Button* ButtonAt(Vector2 screenPoint) const;
+    /// The topmost live, interactable Button whose action is `action`; null when none.
+    Button* ButtonForAction(std::string_view action) const;
+
+    /// Screen rect of `object` for a screen of `screenSize` pixels; empty when it is not under
+    /// a Canvas.
+    static std::optional<Rect> ScreenRectOf(const GameObject& object, Vector2 screenSize);
+
+    /// Feeds this frame's input events to the current event system; the hook calls it.
+    void ProcessInput();
+
+private:
+    /// Visits the elements of every root canvas back to front with their screen rects.
+    template <class Visit>
+    void Walk(Visit&& visit) const;
+
+    Engine* m_engine = nullptr;
+    std::vector<Ref<Canvas>> m_canvases;
+    std::vector<Ref<EventSystem>> m_liveSystems;  // in the order they became live
+};
+
+}  // namespace lh

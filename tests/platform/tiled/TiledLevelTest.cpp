@@ -1,0 +1,167 @@
+// Levels made in Tiled: tiles become sprites and a few merged colliders, objects become prefab
+// instances with their properties as fields and references.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/physics/BoxCollider2D.hpp"
+#include "platform/physics/Physics2D.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/render/RenderTypes.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+#include "platform/scene_io/SceneLoader.hpp"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Marker : public Behaviour {
+public:
+    int value = 0;
+    std::string label;
+    Ref<GameObject> target;
+    std::vector<Ref<GameObject>> items;
+    Color tint;
+};
+
+const fs::path kAssets = fs::path(LEDGEHOP_SOURCE_DIR) / "tests/platform/tiled/fixtures/assets";
+
+class TiledLevelTest : public ::testing::Test {
+protected:
+    TiledLevelTest() : engine(Options()) {
+        RegisterPhysicsTypes(engine.Registry());
+        RegisterRenderTypes(engine);
+        engine.Registry()
+            .Register<Marker>("Marker")
+            .Field("value", &Marker::value)
+            .Field("label", &Marker::label)
+            .Field("target", &Marker::target)
+            .Field("items", &Marker::items)
+            .Field("tint", &Marker::tint);
+        engine.Layers().SetName(8, "Ground");
+        engine.Layers().SetName(11, "Trigger");
+        engine.NewScene("Test");
+    }
+    static Engine::Options Options() {
+        Engine::Options o;
+        o.assetsDir = kAssets;
+        return o;
+    }
+    std::string Load(const std::string& map) {
+        return SceneLoader::Of(engine).BuildObjects(
+            nlohmann::json::array({{{"name", "Level"}, {"position", {10, 0, 0}}, {"level", map}}}),
+            "test");
+    }
+    Engine engine;
+};
+
+TEST_F(TiledLevelTest, TilesBecomeSpritesAndMergedColliders) {
+    ASSERT_EQ(Load("levels/test.tmj"), "");
+    GameObject* ground = engine.FindIncludingInactive("Level/Ground");
+    ASSERT_NE(ground, nullptr);
+    // 9 solid tiles and one decoration; the flipped tile keeps its flag.
+    EXPECT_EQ(ground->GetComponentsInChildren<SpriteRenderer>().size(), 10u);
+    GameObject* flipped = ground->FindChild("tile 5,2");
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_TRUE(flipped->GetComponent<SpriteRenderer>()->flipX);
+    EXPECT_EQ(flipped->transform().Position(), (Vector3{15.5f, 1.5f, 0}));
+    EXPECT_EQ(flipped->tag(), "Floor");
+    EXPECT_EQ(flipped->layer(), 8);
+
+    // Rows 2 and 3 (from the top) of a 4-row map: runs 0-1 and 4-5 on row 2, 0-2 and 4-5 on
+    // row 3; the two 4-5 runs stack into one 2x2 box.
+    auto boxes = ground->FindChild("Colliders")->GetComponents<BoxCollider2D>();
+    ASSERT_EQ(boxes.size(), 3u);
+    struct Expect { Vector2 size, offset; };
+    const Expect expected[] = {{{2, 1}, {1, 1.5f}}, {{2, 2}, {5, 1}}, {{3, 1}, {1.5f, 0.5f}}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[i]->size(), expected[i].size) << i;
+        EXPECT_EQ(boxes[i]->offset(), expected[i].offset) << i;
+    }
+    // A query over the seam of row 3's run finds one merged collider, not one per tile.
+    unsigned ground8 = 1u << 8;
+    EXPECT_EQ(Physics2D::OverlapCircleAll({11.0f, 0.5f}, 0.2f, LayerMask(ground8)).size(), 1u);
+}
+
+TEST_F(TiledLevelTest, ObjectsBecomePrefabInstancesWithTheirProperties) {
+    ASSERT_EQ(Load("levels/test.tmj"), "");
+    GameObject* coin = engine.FindIncludingInactive("Level/Items/coin (1)");
+    GameObject* door = engine.FindIncludingInactive("Level/Items/DoorComplete");
+    GameObject* point = engine.FindIncludingInactive("Level/Items/coin (3)");
+    ASSERT_TRUE(coin && door && point);
+    // Centre of the 32 px box at (64, 64) in a 4x32 px tall map, then the root's x of 10.
+    EXPECT_EQ(coin->transform().Position(), (Vector3{12.5f, 1.5f, 0}));
+    EXPECT_EQ(coin->transform().LocalScale(), (Vector3{1, 1, 1}));
+    EXPECT_EQ(coin->tag(), "Coin");
+    EXPECT_EQ(coin->layer(), 11);
+    EXPECT_EQ(door->transform().LocalScale(), (Vector3{2, 1, 1}));
+    EXPECT_EQ(door->tag(), "Exit");
+    EXPECT_EQ(point->transform().Position(), (Vector3{10.5f, 3.5f, 0}));
+    EXPECT_FALSE(point->activeSelf());
+
+    Marker* m = door->GetComponent<Marker>();
+    EXPECT_EQ(m->value, 5);
+    EXPECT_EQ(m->label, "exit");
+    EXPECT_EQ(m->target.Get(), coin);
+    ASSERT_EQ(m->items.size(), 2u);
+    EXPECT_EQ(m->items[0].Get(), coin);
+    EXPECT_EQ(m->items[1].Get(), point);
+    EXPECT_EQ(m->tint, (Color{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1}));
+}
+
+TEST_F(TiledLevelTest, BrokenMapsFailNamingFileLayerObjectAndProperty) {
+    // Broken maps go into a copy of the fixture assets, never into the source tree.
+    const fs::path copy = fs::temp_directory_path() / ("ledgehop-tiled-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(kAssets, copy, fs::copy_options::recursive);
+    engine.SetAssetsDir(copy);
+    const fs::path dir = copy / "levels";
+    auto write = [&](const std::string& name, const std::string& layers) {
+        std::ofstream(dir / name)
+            << R"({"width": 2, "height": 1, "tilewidth": 32, "tileheight": 32,)"
+            << R"( "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}], "layers": [)" << layers
+            << "]}";
+    };
+    struct Case {
+        std::string file, layers;
+        std::vector<std::string> fragments;
+    };
+    const std::string obj = R"({"type": "objectgroup", "name": "Items", "objects": [)";
+    const std::vector<Case> cases = {
+        {"bad_class.tmj", obj + R"({"id": 7, "class": "ghost", "x": 0, "y": 0}]})",
+         {"bad_class.tmj", "Items", "object 7", "ghost"}},
+        {"bad_property.tmj",
+         obj + R"({"id": 4, "class": "coin", "properties": [{"name": "speed", "value": 1}]}]})",
+         {"bad_property.tmj", "Items", "object 4", "\"speed\""}},
+        {"bad_reference.tmj",
+         obj + R"({"id": 4, "class": "coin", "properties": [{"name": "target", "type": "object", "value": 99}]}]})",
+         {"bad_reference.tmj", "object 4", "\"target\"", "99"}},
+        {"bad_kind.tmj",
+         obj + R"({"id": 5, "class": "coin", "properties": [{"name": "value", "value": "many"}]}]})",
+         {"bad_kind.tmj", "Items/coin", "value", "whole number"}},
+        {"bad_tile.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "data": [1, 9]})",
+         {"bad_tile.tmj", "Ground", "tile 9"}},
+        {"bad_encoding.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "encoding": "base64", "data": "AAAA"})",
+         {"bad_encoding.tmj", "Ground", "CSV"}},
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.layers);
+        std::string error = Load("levels/" + c.file);
+        fs::remove(dir / c.file);
+        for (const std::string& f : c.fragments)
+            EXPECT_NE(error.find(f), std::string::npos) << c.file << " lacks " << f << ": " << error;
+        EXPECT_EQ(engine.FindIncludingInactive("Level"), nullptr) << c.file;
+    }
+    EXPECT_NE(Load("../outside.tmj").find("leaves the assets folder"), std::string::npos);
+    EXPECT_NE(Load("levels/missing.tmj").find("missing.tmj"), std::string::npos);
+    fs::remove_all(copy);
+}
+
+}  // namespace
+}  // namespace lh
