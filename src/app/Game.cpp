@@ -5,14 +5,26 @@
 #include <unistd.h>
 
 #include "app/StartupPulse.hpp"
+#include "platform/audio/AudioTypes.hpp"
 #include "platform/core/Device.hpp"
+#include "platform/input/InputTypes.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/render/RenderTypes.hpp"
+#include "platform/ui/UiTypes.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 #include "platform/scene_io/SceneLoader.hpp"
 
 namespace lh {
 
-void RegisterAllTypes(TypeRegistry& registry) { StartupPulse::Register(registry); }
+void RegisterAllTypes(Engine& engine) {
+    RegisterPhysicsTypes(engine.Registry());
+    RegisterRenderTypes(engine);
+    RegisterAudioTypes(engine);
+    RegisterInputTypes(engine);
+    RegisterUiTypes(engine);
+    StartupPulse::Register(engine.Registry());
+}
 
 std::filesystem::path FindAssetsDir(const char* argv0) {
     namespace fs = std::filesystem;
@@ -41,7 +53,7 @@ Game::Game(GameConfig config) : m_config(std::move(config)) {
     options.device = std::make_unique<Device>(device);
     options.prefs = SqlitePreferenceStore::Open(m_config.dataDir / "prefs.sqlite3");
     m_engine = std::make_unique<Engine>(std::move(options));
-    RegisterAllTypes(m_engine->Registry());
+    RegisterAllTypes(*m_engine);
 }
 
 Game::~Game() {

@@ -22,7 +22,7 @@ struct GameConfig {
 };
 
 /// Registers every component type the scene files may name.
-void RegisterAllTypes(TypeRegistry& registry);
+void RegisterAllTypes(Engine& engine);
 
 /// The assets folder next to the executable, or the source tree's.
 std::filesystem::path FindAssetsDir(const char* argv0);
