@@ -9,7 +9,8 @@ namespace lh {
 const char* UsageText() {
     return "usage: ledgehop [--headless] [--data-dir DIR] [--assets DIR] [--scene N|NAME]\n"
            "                [--seconds S | --frames N] [--seed N] [--development]\n"
-           "                [--offline | --online] [--package-id ID]\n";
+           "                [--offline | --online] [--package-id ID]\n"
+           "                [--sim FILE]\n";
 }
 
 namespace {
@@ -62,6 +63,9 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
             std::uint32_t s = 0;
             if (!value(v) || !ParseNumber(v, s)) return "--seed needs a whole number";
             out.seed = s;
+        } else if (arg == "--sim") {
+            if (!value(v) || v.empty()) return "--sim needs a settings file (JSON)";
+            out.simFile = std::filesystem::path(v);
         } else if (arg == "--package-id") {
             if (!value(v) || v.empty()) return "--package-id needs an identifier";
             out.packageId = std::string(v);

@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<std::uint32_t> seed;
     std::optional<bool> internet;      ///< --online / --offline
     std::optional<std::string> packageId;
+    std::optional<std::filesystem::path> simFile;  ///< --sim: the SDK simulators' settings
 };
 
 /// Parses argv; returns an error text naming the bad option, empty on success.

@@ -52,12 +52,15 @@ Game::Game(GameConfig config) : m_config(std::move(config)) {
     options.assetsDir = m_config.assetsDir;
     options.device = std::make_unique<Device>(device);
     options.prefs = SqlitePreferenceStore::Open(m_config.dataDir / "prefs.sqlite3");
+    m_sdk = std::make_unique<SdkSetup>(m_config.sim, m_config.dataDir, m_config.presenters);
     m_engine = std::make_unique<Engine>(std::move(options));
+    m_sdk->Attach(*m_engine);
     RegisterAllTypes(*m_engine);
 }
 
 Game::~Game() {
     m_engine.reset();
+    m_sdk.reset();
     Log::CloseFile();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/SdkSetup.hpp"
 #include "platform/core/Engine.hpp"
 
 namespace lh {
@@ -19,6 +20,8 @@ struct GameConfig {
     std::uint32_t seed = 5489u;
     std::optional<bool> internet;
     std::string packageId = "com.ledgehop.game";
+    sdk::sim::SimSettings sim;  ///< the SDK simulators' settings (--sim, --offline)
+    SdkPresenters presenters;   ///< what a window shows ads, forms and toasts with
 };
 
 /// Registers every component type the scene files may name.
@@ -42,10 +45,12 @@ public:
     long RunHeadless(std::optional<double> seconds, std::optional<long> frames);
 
     Engine& engine() { return *m_engine; }
+    SdkSetup& sdk() { return *m_sdk; }
     const GameConfig& config() const { return m_config; }
 
 private:
     GameConfig m_config;
+    std::unique_ptr<SdkSetup> m_sdk;  // outlives the engine: nothing calls a gone SDK
     std::unique_ptr<Engine> m_engine;
 };
 

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     if (cl.seed) config.seed = *cl.seed;
     config.internet = cl.internet;
     if (cl.packageId) config.packageId = *cl.packageId;
+    if (std::string error; !lh::SdkSetup::LoadSettings(cl.simFile, cl.internet == false,
+                                                        config.sim, error)) {
+        std::cerr << "ledgehop: " << error << "\n";
+        return 2;
+    }
 
     lh::Game game(config);
     std::string error;

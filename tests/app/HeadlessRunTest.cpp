@@ -90,3 +90,24 @@ TEST(HeadlessRun, UnknownSceneOrMissingAssetsIsAClearError) {
 
 }  // namespace
 }  // namespace lh
+
+namespace lh {
+namespace {
+
+TEST(SdkSettings, SimFileErrorsNameFileAndKeyAndOfflineForcesNetworkFailures) {
+    fs::path dir = TempDir("sim");
+    std::ofstream(dir / "sim.json") << R"({"admob": {"banner": {"fillRate": "high"}}})";
+    sdk::sim::SimSettings settings;
+    std::string error;
+    EXPECT_FALSE(SdkSetup::LoadSettings(dir / "sim.json", false, settings, error));
+    EXPECT_NE(error.find("sim.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("fillRate"), std::string::npos) << error;
+
+    std::ofstream(dir / "ok.json") << R"({"seed": 7})";
+    ASSERT_TRUE(SdkSetup::LoadSettings(dir / "ok.json", true, settings, error)) << error;
+    EXPECT_EQ(settings.seed, 7u);
+    EXPECT_TRUE(settings.offline);
+}
+
+}  // namespace
+}  // namespace lh

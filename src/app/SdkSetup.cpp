@@ -1,0 +1,57 @@
+#include "app/SdkSetup.hpp"
+
+#include "platform/core/Engine.hpp"
+#include "platform/java/AndroidEmulation.hpp"
+#include "platform/java/HeadlessToastPresenter.hpp"
+#include "platform/java/HeadlessWifiPickerPresenter.hpp"
+#include "platform/sdk/SdkServices.hpp"
+
+namespace lh {
+
+bool SdkSetup::LoadSettings(const std::optional<std::filesystem::path>& simFile, bool offline,
+                            sdk::sim::SimSettings& out, std::string& error) {
+    out = sdk::sim::SimSettings{};
+    if (simFile) {
+        auto loaded = sdk::sim::LoadSimSettings(*simFile);
+        if (!loaded) {
+            error = loaded.error;
+            return false;
+        }
+        out = *loaded.settings;
+    }
+    if (offline) out.offline = true;
+    return true;
+}
+
+SdkSetup::SdkSetup(const sdk::sim::SimSettings& settings, const std::filesystem::path& dataDir,
+                   SdkPresenters presenters) {
+    java::ToastPresenter* toasts = presenters.toasts;
+    if (!toasts) {
+        m_headlessToasts = std::make_unique<java::HeadlessToastPresenter>();
+        toasts = m_headlessToasts.get();
+    }
+    java::WifiPickerPresenter* wifi = presenters.wifiPicker;
+    if (!wifi) {
+        m_headlessWifi = std::make_unique<java::HeadlessWifiPickerPresenter>();
+        wifi = m_headlessWifi.get();
+    }
+    m_java = std::make_shared<java::AndroidEmulation>(dataDir, *toasts, *wifi);
+    m_previousJava = java::JavaRuntime::Install(m_java);
+    m_simulators = std::make_unique<sdk::sim::Simulators>(settings, dataDir, presenters.sim);
+}
+
+SdkSetup::~SdkSetup() {
+    m_simulators.reset();  // joins the simulator threads before anything they use goes
+    java::JavaRuntime::Install(m_previousJava);
+}
+
+void SdkSetup::Attach(Engine& engine) {
+    auto& services = engine.Service<sdk::SdkServices>();
+    services.admob = &m_simulators->AdMob();
+    services.max = &m_simulators->Max();
+    services.ump = &m_simulators->Ump();
+    services.firebase = &m_simulators->Firebase();
+    services.gameAnalytics = &m_simulators->GameAnalytics();
+}
+
+}  // namespace lh
