@@ -40,11 +40,6 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) override;
     [[noreturn]] std::shared_ptr<PrefabAsset> LoadPrefab(const std::string& path) override;
 
-    /// The file `relative` names inside `assetsDir`; empty with `error` when it is absolute or
-    /// leaves the folder (through ".." or a link).
-    static std::optional<std::filesystem::path> ResolveInside(
-        const std::filesystem::path& assetsDir, const std::string& relative, std::string& error);
-
 private:
     Engine& m_engine;
     std::vector<std::string> m_where;

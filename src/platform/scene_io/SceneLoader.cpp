@@ -8,7 +8,7 @@
 #include "platform/core/FieldCodec.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/SceneError.hpp"
-#include "platform/scene_io/AssetPath.hpp"
+#include "platform/core/AssetPath.hpp"
 #include "platform/scene_io/TiledLevel.hpp"
 
 namespace lh {

@@ -7,7 +7,7 @@
 
 #include "platform/core/SceneError.hpp"
 #include "platform/core/TypeRegistry.hpp"
-#include "platform/scene_io/AssetPath.hpp"
+#include "platform/core/AssetPath.hpp"
 
 namespace lh {
 

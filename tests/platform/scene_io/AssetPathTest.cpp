@@ -1,4 +1,4 @@
-#include "platform/scene_io/AssetPath.hpp"
+#include "platform/core/AssetPath.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
