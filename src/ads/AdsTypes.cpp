@@ -1,6 +1,10 @@
 #include "ads/AdsTypes.hpp"
 
+#include "ads/AdsManager.hpp"
+#include "ads/RewardedDemoButton.hpp"
 #include "ads/ThreadDispatcher.hpp"
+#include "ads/networks/AdNetworkAdmob.hpp"
+#include "ads/networks/AdNetworkAppLovin.hpp"
 #include "ads/networks/AdsNetworksTypes.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
@@ -9,6 +13,10 @@ namespace lh {
 void RegisterAdsTypes(TypeRegistry& registry) {
     RegisterAdsNetworksTypes(registry);
     registry.Register<ThreadDispatcher>("ThreadDispatcher");
+    registry.Register<AdNetworkAdmob>("AdNetworkAdmob");
+    AdNetworkAppLovin::Register(registry);
+    AdsManager::Register(registry);
+    RewardedDemoButton::Register(registry);
 }
 
 }  // namespace lh

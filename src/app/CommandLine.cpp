@@ -10,7 +10,7 @@ const char* UsageText() {
     return "usage: ledgehop [--headless] [--data-dir DIR] [--assets DIR] [--scene N|NAME]\n"
            "                [--seconds S | --frames N] [--seed N] [--development]\n"
            "                [--offline | --online] [--package-id ID]\n"
-           "                [--sim FILE]\n";
+           "                [--sim FILE] [--screenshot FILE.png] [--font PATH]\n";
 }
 
 namespace {
@@ -63,6 +63,12 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
             std::uint32_t s = 0;
             if (!value(v) || !ParseNumber(v, s)) return "--seed needs a whole number";
             out.seed = s;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return "--screenshot needs a file to write (PNG)";
+            out.screenshot = std::filesystem::path(v);
+        } else if (arg == "--font") {
+            if (!value(v) || v.empty()) return "--font needs a TrueType font file";
+            out.font = std::filesystem::path(v);
         } else if (arg == "--sim") {
             if (!value(v) || v.empty()) return "--sim needs a settings file (JSON)";
             out.simFile = std::filesystem::path(v);

@@ -18,9 +18,11 @@ struct CommandLine {
     std::optional<double> seconds;
     std::optional<long> frames;
     std::optional<std::uint32_t> seed;
-    std::optional<bool> internet;      ///< --online / --offline
+    std::optional<bool> internet;  ///< --online / --offline
     std::optional<std::string> packageId;
-    std::optional<std::filesystem::path> simFile;  ///< --sim: the SDK simulators' settings
+    std::optional<std::filesystem::path> simFile;     ///< --sim: the SDK simulators' settings
+    std::optional<std::filesystem::path> screenshot;  ///< --screenshot: a PNG of one frame
+    std::optional<std::filesystem::path> font;        ///< --font: the TrueType file of texts
 };
 
 /// Parses argv; returns an error text naming the bad option, empty on success.

@@ -4,6 +4,13 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "ads/AdsTypes.hpp"
+#include "app/OverlayShowcase.hpp"
+#include "app/PlayAnimation.hpp"
+#include "app/PresenterSet.hpp"
+#include "app/ScrollTexture.hpp"
+#include "app/ShowcasePanel.hpp"
+#include "app/ShowcasePlayer.hpp"
 #include "app/StartupPulse.hpp"
 #include "platform/audio/AudioTypes.hpp"
 #include "platform/core/Device.hpp"
@@ -24,6 +31,12 @@ void RegisterAllTypes(Engine& engine) {
     RegisterInputTypes(engine);
     RegisterUiTypes(engine);
     StartupPulse::Register(engine.Registry());
+    ShowcasePlayer::Register(engine.Registry());
+    OverlayShowcase::Register(engine.Registry());
+    ShowcasePanel::Register(engine.Registry());
+    ScrollTexture::Register(engine.Registry());
+    PlayAnimation::Register(engine.Registry());
+    RegisterAdsTypes(engine.Registry());
 }
 
 std::filesystem::path FindAssetsDir(const char* argv0) {
@@ -55,6 +68,7 @@ Game::Game(GameConfig config) : m_config(std::move(config)) {
     m_sdk = std::make_unique<SdkSetup>(m_config.sim, m_config.dataDir, m_config.presenters);
     m_engine = std::make_unique<Engine>(std::move(options));
     m_sdk->Attach(*m_engine);
+    m_engine->Service<PresenterSet>().presenters = m_config.presenters;
     RegisterAllTypes(*m_engine);
 }
 
@@ -92,7 +106,8 @@ bool Game::Start(const std::optional<std::string>& scene, std::string& error) {
     return true;
 }
 
-long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames) {
+long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames,
+                       const std::function<void(long)>& progress, long progressEvery) {
     Engine& e = *m_engine;
     // Real time follows the frames, so a headless run is a pure function of its inputs.
     e.SetRealClock([&e] { return e.time().unscaledTime; });
@@ -102,6 +117,7 @@ long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames
     while (run < limit && !e.device().QuitRequested()) {
         e.Tick(kHeadlessFrame);
         ++run;
+        if (progress && progressEvery > 0 && run % progressEvery == 0) progress(run);
     }
     return run;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +42,10 @@ public:
     /// `error` when the assets or the scene cannot be loaded.
     bool Start(const std::optional<std::string>& scene, std::string& error);
     /// Runs fixed frames at full speed until `seconds` of game frames or `frames` frames ran
-    /// (default 10 s), or the game asked to quit. Returns the number of frames run.
-    long RunHeadless(std::optional<double> seconds, std::optional<long> frames);
+    /// (default 10 s), or the game asked to quit. Returns the number of frames run. `progress`,
+    /// when given, hears the frame count after every `progressEvery` frames.
+    long RunHeadless(std::optional<double> seconds, std::optional<long> frames,
+                     const std::function<void(long)>& progress = {}, long progressEvery = 0);
 
     Engine& engine() { return *m_engine; }
     SdkSetup& sdk() { return *m_sdk; }

@@ -8,6 +8,10 @@
 
 namespace lh {
 
+namespace {
+constexpr const char* kKitMaxMrecUnit = "ledgehop-sim-max-mrec";  // assets/prefabs/kit.json
+}  // namespace
+
 bool SdkSetup::LoadSettings(const std::optional<std::filesystem::path>& simFile, bool offline,
                             sdk::sim::SimSettings& out, std::string& error) {
     out = sdk::sim::SimSettings{};
@@ -20,6 +24,8 @@ bool SdkSetup::LoadSettings(const std::optional<std::filesystem::path>& simFile,
         out = *loaded.settings;
     }
     if (offline) out.offline = true;
+    // The kit prefab's MAX MREC unit: MAX tells MRECs from banners only by unit id.
+    if (out.max.mrecAdUnits.empty()) out.max.mrecAdUnits.push_back(kKitMaxMrecUnit);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// ledgehop: command line, data directory, then the game headless (the window comes with the
-// desktop back-end).
+// ledgehop: command line, data directory, then the game in a window, or headless when there is
+// no display (or --headless), or one frame rendered to a PNG (--screenshot).
 
 #include <cstdio>
 #include <iostream>
@@ -7,6 +7,58 @@
 #include "app/CommandLine.hpp"
 #include "app/Game.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/desktop/DesktopBannerPresenter.hpp"
+#include "platform/desktop/DesktopConsentFormPresenter.hpp"
+#include "platform/desktop/DesktopFullScreenPresenter.hpp"
+#include "platform/desktop/DesktopRunner.hpp"
+#include "platform/desktop/DesktopToastPresenter.hpp"
+#include "platform/desktop/DesktopWifiPickerPresenter.hpp"
+#include "platform/desktop/OverlayLayer.hpp"
+
+namespace {
+
+constexpr long kProgressFrames = 120;  // a headless run reports every 2 s of game time
+
+/// The window's overlays and the presenters the SDK simulators show themselves with. Made
+/// before the game and gone after it: the simulators call them until they stop.
+struct Overlays {
+    lh::desktop::OverlayLayer layer;
+    lh::desktop::DesktopToastPresenter toasts{layer};
+    lh::desktop::DesktopWifiPickerPresenter wifi{layer};
+    lh::desktop::DesktopBannerPresenter banners{layer};
+    lh::desktop::DesktopFullScreenPresenter fullScreen{layer};
+    lh::desktop::DesktopConsentFormPresenter consent{layer};
+
+    lh::SdkPresenters Presenters() {
+        lh::SdkPresenters p;
+        p.sim.fullScreen = &fullScreen;
+        p.sim.banners = &banners;
+        p.sim.consentForm = &consent;
+        p.toasts = &toasts;
+        p.wifiPicker = &wifi;
+        return p;
+    }
+};
+
+int RunHeadless(lh::Game& game, const lh::CommandLine& cl) {
+    const std::string scene = game.engine().ActiveScene().name;
+    long frames = game.RunHeadless(
+        cl.seconds, cl.frames,
+        [&](long run) {
+            std::printf("ledgehop: headless: scene \"%s\", %.1f s of game time\n", scene.c_str(),
+                        game.engine().time().time);
+            std::fflush(stdout);
+            (void)run;
+        },
+        kProgressFrames);
+    const auto& t = game.engine().time();
+    std::printf(
+        "ledgehop: headless run of scene \"%s\" finished: %ld frames, %.2f s of game time\n",
+        game.engine().ActiveScene().name.c_str(), frames, t.time);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     lh::CommandLine cl;
@@ -18,7 +70,15 @@ int main(int argc, char** argv) {
         std::cout << lh::UsageText();
         return 0;
     }
-    if (!cl.headless) std::cout << "ledgehop: no window back-end in this build; running headless\n";
+    bool windowed = !cl.headless;
+    if (windowed) {
+        std::string why;
+        if (!lh::desktop::DesktopRunner::DisplayAvailable(why)) {
+            windowed = false;
+            lh::Log::Debug("no display: " + why);
+            if (!cl.screenshot) std::cout << "ledgehop: no display; running headless\n";
+        }
+    }
 
     lh::GameConfig config;
     config.assetsDir = cl.assetsDir.value_or(lh::FindAssetsDir(argv[0]));
@@ -30,22 +90,61 @@ int main(int argc, char** argv) {
     if (cl.seed) config.seed = *cl.seed;
     config.internet = cl.internet;
     if (cl.packageId) config.packageId = *cl.packageId;
-    if (std::string error; !lh::SdkSetup::LoadSettings(cl.simFile, cl.internet == false,
-                                                        config.sim, error)) {
+    if (std::string error;
+        !lh::SdkSetup::LoadSettings(cl.simFile, cl.internet == false, config.sim, error)) {
         std::cerr << "ledgehop: " << error << "\n";
         return 2;
     }
 
-    lh::Game game(config);
-    std::string error;
-    if (!game.Start(cl.scene, error)) {
-        lh::Log::Error(error);
-        std::cerr << "ledgehop: " << error << "\n";
-        return 1;
+    Overlays overlays;
+    // Without a window nobody could close a full-screen ad or answer the form: the simulators'
+    // headless presenters answer by their settings then.
+    if (windowed || cl.screenshot) config.presenters = overlays.Presenters();
+
+    int status = 0;
+    {
+        lh::Game game(config);
+        std::string error;
+        if (!game.Start(cl.scene, error)) {
+            lh::Log::Error(error);
+            std::cerr << "ledgehop: " << error << "\n";
+            return 1;
+        }
+        if (cl.screenshot && !windowed) {
+            if (cl.frames)
+                std::cerr << "ledgehop: --screenshot reads --seconds; --frames ignored\n";
+            if (!lh::desktop::DesktopRunner::RenderToFile(
+                    game.engine(), *cl.screenshot, cl.seconds.value_or(2.0), 1280, 720,
+                    &overlays.layer, cl.font.value_or(""), error)) {
+                std::cerr << "ledgehop: " << error << "\n";
+                status = 1;
+            } else {
+                std::printf("ledgehop: wrote %s (off-screen, software renderer)\n",
+                            cl.screenshot->string().c_str());
+            }
+        } else if (windowed) {
+            lh::desktop::DesktopOptions options;
+            options.frames = cl.frames;
+            options.seconds = cl.seconds;
+            options.screenshot = cl.screenshot;
+            if (cl.font) options.font = *cl.font;
+            lh::desktop::DesktopRunner runner(options, overlays.layer);
+            if (!runner.Run(game.engine(), error)) {
+                std::cerr << "ledgehop: " << error << "\n";
+                status = 1;
+            }
+            const auto& s = runner.stats();
+            std::printf(
+                "ledgehop: %ld frames in %.1f s, renderer %s, sound %s, first frame after "
+                "%.0f ms, every image on the screen after %.0f ms\n",
+                s.frames, s.seconds, s.renderer.c_str(), s.sound ? "on" : "off", s.firstFrameMs,
+                s.fullFrameMs);
+            if (cl.screenshot && status == 0)
+                std::printf("ledgehop: wrote %s\n", cl.screenshot->string().c_str());
+        } else {
+            status = RunHeadless(game, cl);
+        }
+        overlays.layer.CloseAll();  // answers the simulators while they still listen
     }
-    long frames = game.RunHeadless(cl.seconds, cl.frames);
-    const auto& t = game.engine().time();
-    std::printf("ledgehop: headless run of scene \"%s\" finished: %ld frames, %.2f s of game time\n",
-                game.engine().ActiveScene().name.c_str(), frames, t.time);
-    return 0;
+    return status;
 }

@@ -27,6 +27,16 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.internet, false);
 }
 
+TEST(CommandLine, ReadsTheWindowOptions) {
+    CommandLine cl;
+    ASSERT_EQ(Parse({"--screenshot", "/tmp/shot.png", "--seconds", "2", "--font", "/f.ttf"}, cl),
+              "");
+    EXPECT_EQ(cl.screenshot->string(), "/tmp/shot.png");
+    EXPECT_EQ(cl.font->string(), "/f.ttf");
+    EXPECT_EQ(*cl.seconds, 2);
+    EXPECT_FALSE(cl.headless);
+}
+
 TEST(CommandLine, RejectsBadInputNamingTheOption) {
     struct Case {
         std::vector<const char*> args;
@@ -41,6 +51,8 @@ TEST(CommandLine, RejectsBadInputNamingTheOption) {
         {{"--data-dir"}, "--data-dir"},
         {{"--bogus"}, "--bogus"},
         {{"--seconds", "1", "--frames", "2"}, "cannot both"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--font"}, "--font"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

@@ -14,6 +14,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/ParticleSystem.hpp"
+#include "platform/render/SkinSwapper.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 
 namespace lh {
@@ -267,6 +268,7 @@ void RegisterRenderTypes(Engine& engine) {
         .Method("Play", &ParticleSystem::Play)
         .Method("Stop", &ParticleSystem::Stop)
         .Method("Clear", &ParticleSystem::Clear);
+    SkinSwapper::Register(registry);
 
     CachedLoader<Sprite>(engine, [](const std::string& path, AssetReadContext& ctx) {
         std::string error;

@@ -10,10 +10,10 @@ namespace lh {
 
 class Engine;
 
-/// Registers Renderer, SpriteRenderer, Camera, Animator and ParticleSystem with the engine's
-/// registry, and the loaders of sprites (PNG/SVG images), animation clips, animator controllers
-/// and materials (JSON files). Each asset file is read once and shared. Calling it again
-/// changes nothing.
+/// Registers Renderer, SpriteRenderer, Camera, Animator, ParticleSystem and SkinSwapper with the
+/// engine's registry, and the loaders of sprites (PNG/SVG images), animation clips, animator
+/// controllers and materials (JSON files). Each asset file is read once and shared. Calling it
+/// again changes nothing.
 void RegisterRenderTypes(Engine& engine);
 
 /// The asset at `relativePath` inside the engine's assets folder, through the loader registered

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -24,6 +26,8 @@ constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
 constexpr std::size_t kPngHeaderBytes = 24;
 // Where an SVG's root element is looked for; past this the file is not taken for an SVG.
 constexpr std::size_t kSvgSearchBytes = 64 * 1024;
+// Folders searched for an art manifest: the image's own and the two above it.
+constexpr int kManifestSearchDepth = 3;
 
 std::optional<std::string> ReadPrefix(const fs::path& file, std::size_t bytes) {
     std::ifstream in(file, std::ios::binary);
@@ -152,15 +156,123 @@ bool ReadSidecar(const fs::path& image, Vector2& pivot, float& ppu, std::string&
     return true;
 }
 
+/// A parsed art manifest and the time its file was written, so an edited file is read again.
+struct ManifestFile {
+    fs::file_time_type written;
+    nlohmann::json sprites;  // the "sprites" map, or null when the file has none
+    std::string error;       // why the file cannot be used; empty when it can
+};
+
+// Manifests are shared by every sprite of a folder: each is read once per change. Sprites load
+// on the main thread, but nothing here requires it, so the cache is locked.
+std::mutex g_manifestMutex;
+std::map<fs::path, ManifestFile> g_manifests;
+
+ManifestFile ReadManifest(const fs::path& file, fs::file_time_type written) {
+    ManifestFile m{written, nullptr, {}};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        m.error = "art manifest " + file.string() + " is not a JSON object";
+    } else if (j.contains("sprites")) {
+        if (!j["sprites"].is_object())
+            m.error =
+                "art manifest " + file.string() + ": \"sprites\" must map image paths to entries";
+        else
+            m.sprites = j["sprites"];
+    }
+    return m;
+}
+
+bool ReadPivot(const nlohmann::json& value, Vector2& pivot) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        return false;
+    pivot = {value[0].get<float>(), value[1].get<float>()};
+    return std::isfinite(pivot.x) && std::isfinite(pivot.y);
+}
+
+bool ReadPositive(const nlohmann::json& value, float& out) {
+    if (!value.is_number()) return false;
+    float v = value.get<float>();
+    if (!(v > 0) || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// Fills pivot, pixels per unit and border from the nearest art manifest that lists `image`.
+bool ReadManifestEntry(const fs::path& image, Vector2& pivot, float& ppu, SpriteBorder& border,
+                       std::string& error) {
+    std::error_code ec;
+    fs::path dir = image.parent_path();
+    fs::path relative = image.filename();
+    for (int depth = 0; depth < kManifestSearchDepth && !dir.empty(); ++depth) {
+        fs::path file = dir / "manifest.json";
+        if (fs::is_regular_file(file, ec)) {
+            auto written = fs::last_write_time(file, ec);
+            nlohmann::json entry;
+            {
+                std::lock_guard lock(g_manifestMutex);
+                auto it = g_manifests.find(file);
+                if (it == g_manifests.end() || it->second.written != written)
+                    it = g_manifests.insert_or_assign(file, ReadManifest(file, written)).first;
+                if (!it->second.error.empty()) {
+                    error = it->second.error;
+                    return false;
+                }
+                if (!it->second.sprites.is_null()) {
+                    // The nearest art manifest decides: an image it does not list has none.
+                    auto found = it->second.sprites.find(relative.generic_string());
+                    if (found == it->second.sprites.end()) return true;
+                    entry = *found;
+                }
+            }
+            if (!entry.is_null()) {
+                std::string label =
+                    "art manifest " + file.string() + ": \"" + relative.generic_string() + "\"";
+                if (!entry.is_object()) {
+                    error = label + " must be an object";
+                    return false;
+                }
+                if (entry.contains("pivot") && !ReadPivot(entry["pivot"], pivot)) {
+                    error = label + ": field \"pivot\": expected [x, y]";
+                    return false;
+                }
+                if (entry.contains("pixelsPerUnit") && !ReadPositive(entry["pixelsPerUnit"], ppu)) {
+                    error = label + ": field \"pixelsPerUnit\": expected a number above 0";
+                    return false;
+                }
+                if (entry.contains("nineSlice")) {
+                    float edge = 0;
+                    if (!ReadPositive(entry["nineSlice"], edge)) {
+                        error = label +
+                                ": field \"nineSlice\": expected a corner size in pixels above 0";
+                        return false;
+                    }
+                    border = {edge, edge, edge, edge};
+                }
+                return true;
+            }
+        }
+        relative = dir.filename() / relative;
+        fs::path parent = dir.parent_path();
+        if (parent == dir) break;
+        dir = parent;
+    }
+    return true;
+}
+
 }  // namespace
 
 Sprite::Sprite(std::string name, std::filesystem::path imagePath, Vector2 pixelSize, Vector2 pivot,
-               float pixelsPerUnit)
+               float pixelsPerUnit, SpriteBorder border)
     : m_name(std::move(name)),
       m_imagePath(std::move(imagePath)),
       m_pixelSize(pixelSize),
       m_pivot(pivot),
-      m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : kDefaultPixelsPerUnit) {}
+      m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : kDefaultPixelsPerUnit),
+      m_border(border) {}
 
 bool Sprite::ReadImageSize(const std::filesystem::path& imagePath, Vector2& size,
                            std::string& error) {
@@ -192,8 +304,10 @@ std::shared_ptr<Sprite> Sprite::Load(const std::filesystem::path& imagePath, std
     if (!ReadImageSize(imagePath, size, error)) return nullptr;
     Vector2 pivot = kDefaultPivot;
     float ppu = kDefaultPixelsPerUnit;
+    SpriteBorder border;
+    if (!ReadManifestEntry(imagePath, pivot, ppu, border, error)) return nullptr;
     if (!ReadSidecar(imagePath, pivot, ppu, error)) return nullptr;
-    return std::make_shared<Sprite>(imagePath.stem().string(), imagePath, size, pivot, ppu);
+    return std::make_shared<Sprite>(imagePath.stem().string(), imagePath, size, pivot, ppu, border);
 }
 
 }  // namespace lh

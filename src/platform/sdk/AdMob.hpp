@@ -178,6 +178,9 @@ public:
     virtual void SetIosAppPauseOnBackground(bool pause) = 0;
     /// Whether events are raised on the main thread; the kit passes false.
     virtual void SetRaiseAdEventsOnMainThread(bool onMainThread) = 0;
+    /// Request configuration for every later request: with `tagForChildDirectedTreatment` the
+    /// app is directed at children (family) and ads are served as such. Set before Initialize.
+    virtual void SetRequestConfiguration(bool tagForChildDirectedTreatment) = 0;
     /// Starts the SDK; `onComplete` runs once on an SDK thread when start-up is complete.
     virtual void Initialize(std::function<void(const admob::InitializationStatus&)> onComplete) = 0;
 

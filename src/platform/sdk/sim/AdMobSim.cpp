@@ -20,6 +20,9 @@ struct AdMobSim::Core {
     AdMobSim& owner;  // reached only through a pass of the gate, so never after ~AdMobSim
     const std::shared_ptr<CallbackGate> gate = std::make_shared<CallbackGate>();
     std::atomic<bool> iosPauseOnBackground{false};  // atomic: options may be set from any thread
+    std::atomic<bool> childDirected{false};
+    std::atomic<bool> configuredBeforeInitialize{false};
+    std::atomic<bool> initializeCalled{false};
     std::atomic<bool> eventsOnMainThread{false};
     std::atomic<bool> initialized{false};
 
@@ -306,7 +309,17 @@ void AdMobSim::SetRaiseAdEventsOnMainThread(bool onMainThread) {
     }
 }
 
+void AdMobSim::SetRequestConfiguration(bool tagForChildDirectedTreatment) {
+    m_core->childDirected = tagForChildDirectedTreatment;
+    if (!m_core->initializeCalled) m_core->configuredBeforeInitialize = true;
+}
+
+bool AdMobSim::ChildDirected() const { return m_core->childDirected; }
+
+bool AdMobSim::ConfiguredBeforeInitialize() const { return m_core->configuredBeforeInitialize; }
+
 void AdMobSim::Initialize(std::function<void(const admob::InitializationStatus&)> onComplete) {
+    m_core->initializeCalled = true;
     auto core = m_core;
     m_core->service.Post(
         m_core->service.Settings().admob.initLatency,

@@ -43,6 +43,10 @@ public:
     /// Stored; the simulator raises every event on its own threads whatever it says, so a true
     /// value is reported in the log.
     void SetRaiseAdEventsOnMainThread(bool onMainThread) override;
+    void SetRequestConfiguration(bool tagForChildDirectedTreatment) override;
+    /// The family tag of the request configuration, and whether it was set before Initialize.
+    bool ChildDirected() const;
+    bool ConfiguredBeforeInitialize() const;
     /// Completes after the settings' init latency.
     void Initialize(std::function<void(const admob::InitializationStatus&)> onComplete) override;
     /// About 50 dp high per 320 dp of width, within 50 dp and min(90 dp, 15% of the screen).

@@ -1,0 +1,120 @@
+// CPU time of one rendered frame of the showcase level at 1280 x 720 with SDL's software
+// renderer: off-screen (no display needed), and in a real window when there is a display
+// (run under `xvfb-run -a` with SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0).
+// Each frame is a whole game frame: the engine's tick, then drawing and presenting. "standing"
+// keeps the camera still; "running" holds the run button, so the camera scrolls and zooms.
+// CPU time is the process's, the rasterising threads included.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/Game.hpp"
+#include "platform/desktop/DesktopRunner.hpp"
+#include "platform/desktop/FontCache.hpp"
+#include "platform/desktop/FrameDrawer.hpp"
+#include "platform/desktop/OffscreenTarget.hpp"
+#include "platform/desktop/Renderer2D.hpp"
+#include "platform/desktop/TextureCache.hpp"
+#include "platform/desktop/Window.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/render/RenderWorld.hpp"
+
+namespace {
+
+using namespace lh;
+using namespace lh::desktop;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kFrame = 1.0f / 60;
+
+std::unique_ptr<Game> StartShowcase() {
+    GameConfig config;
+    config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
+    config.dataDir =
+        std::filesystem::temp_directory_path() / ("ledgehop-bench-" + std::to_string(::getpid()));
+    auto game = std::make_unique<Game>(config);
+    std::string error;
+    if (!game->Start(std::string("Startup"), error)) return nullptr;
+    return game;
+}
+
+/// Runs the frames: `running` holds the run button from the start.
+void Frames(benchmark::State& state, SDL_Renderer& sdl, std::uint32_t format,
+            std::function<void()> present) {
+    auto game = StartShowcase();
+    if (!game) return state.SkipWithError("the showcase scene does not load");
+    Engine& engine = game->engine();
+    RenderWorld::Of(engine).SetScreenSize(kWidth, kHeight);
+    TextureCache textures(sdl, format);
+    FontCache fonts(sdl, {});
+    Renderer2D renderer(sdl, textures, fonts);
+    FrameDrawer drawer(renderer, nullptr);
+    int hook = engine.AddPhaseHook(FramePhase::Draw, [&] {
+        drawer.Draw(engine);
+        present();
+    });
+    bool running = state.range(0) != 0;
+    if (running) InputState::Of(engine).ActionPress(InputState::kActionRight);
+    // Warm up: every raster of the opening view made, as a player sees it after loading.
+    engine.Tick(kFrame);
+    textures.WaitIdle();
+    for (int i = 0; i < 30; ++i) engine.Tick(kFrame);
+    textures.WaitIdle();
+    for (auto _ : state) engine.Tick(kFrame);
+    engine.RemovePhaseHook(hook);
+    state.counters["drawn"] = drawer.sprites().drawnCount() + drawer.ui().drawnCount();
+    state.counters["textureMB"] = static_cast<double>(textures.TextureBytes()) / (1 << 20);
+    state.counters["rasters"] = static_cast<double>(textures.RastersMade());
+}
+
+void Offscreen(benchmark::State& state) {
+    TTF_Init();
+    std::string error;
+    auto target = OffscreenTarget::Create(kWidth, kHeight, error);
+    if (!target) return state.SkipWithError(error.c_str());
+    Frames(state, target->renderer(), target->format(), [] {});
+    TTF_Quit();
+}
+
+void InWindow(benchmark::State& state) {
+    std::string why;
+    if (!DesktopRunner::DisplayAvailable(why))
+        return state.SkipWithError(("no display: " + why).c_str());
+    TTF_Init();
+    Window::Settings settings;
+    settings.vsync = false;  // measure the work, not the wait for the display
+    auto window = Window::Open(settings, why);
+    if (!window) return state.SkipWithError(why.c_str());
+    state.SetLabel(window->rendererName());
+    Frames(state, window->renderer(), window->targetFormat(), [&] {
+        SDL_PumpEvents();
+        window->Present();
+    });
+    window.reset();
+    TTF_Quit();
+}
+
+}  // namespace
+
+BENCHMARK(Offscreen)
+    ->ArgName("running")
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK(InWindow)
+    ->ArgName("running")
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_MAIN();

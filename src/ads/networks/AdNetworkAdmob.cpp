@@ -1,0 +1,548 @@
+#include "ads/networks/AdNetworkAdmob.hpp"
+#include "ads/networks/ConsentFlags.hpp"
+
+#include <utility>
+
+#include "ads/AdConstants.hpp"
+#include "ads/ThreadDispatcher.hpp"
+#include "ads/networks/AdNetwork.hpp"
+#include "ads/networks/AdsManagerHooks.hpp"
+#include "ads/networks/AnalyticsManager.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/sdk/GameAnalytics.hpp"
+#include "platform/sdk/SdkServices.hpp"
+
+namespace lh {
+
+namespace {
+
+using sdk::admob::AdError;
+using sdk::admob::AdSize;
+using sdk::admob::AdValue;
+
+constexpr int kHalfBannerWidth = 320;  // dp, the adaptive width of a half-width banner
+constexpr const char* kNonPersonalizedKey = "npa";
+
+sdk::AdMob* Sdk() { return sdk::SdkServices::Current().admob; }
+
+// Registers a banner-type view or a full-screen ad with GameAnalytics' impression tracking,
+// when that SDK is there.
+template <class Ad>
+void TrackImpressions(const std::string& adUnitId, Ad& ad) {
+    if (sdk::GameAnalytics* ga = sdk::SdkServices::Current().gameAnalytics)
+        ga->SubscribeAdMobImpressions(adUnitId, ad);
+}
+
+}  // namespace
+
+AdNetworkAdmob::AdNetworkAdmob() : m_liveness(std::make_shared<Liveness>()) {
+    m_liveness->self = this;
+}
+
+AdNetworkAdmob::~AdNetworkAdmob() { m_liveness->self = nullptr; }
+
+void AdNetworkAdmob::OnDestroy() {
+    m_liveness->self = nullptr;
+    DestroyBanner();
+    DestroyMREC();
+    DestroyAppOpen();
+    if (interstitialAd) interstitialAd->Destroy();
+    if (rewardedAd) rewardedAd->Destroy();
+    interstitialAd.reset();
+    rewardedAd.reset();
+    // Only while the SDK we subscribed to is still the engine's: a cleared pointer means it
+    // may be gone already.
+    if (m_appStateToken != 0 && m_appStateSdk == Sdk())
+        m_appStateSdk->AppStateChanged.Unsubscribe(m_appStateToken);
+    m_appStateToken = 0;
+    m_appStateSdk = nullptr;
+}
+
+void AdNetworkAdmob::Post(const std::shared_ptr<Liveness>& liveness,
+                          std::function<void(AdNetworkAdmob&)> work) {
+    ThreadDispatcher::Enqueue([liveness, work = std::move(work)] {
+        if (AdNetworkAdmob* self = liveness->self) work(*self);
+    });
+}
+
+AdsManagerHooks* AdNetworkAdmob::Manager(const char* what) {
+    AdsManagerHooks* hooks = AdsManagerHooks::Current();
+    if (!hooks) Log::Error(std::string("AdNetworkAdmob: no ads manager; ") + what);
+    return hooks;
+}
+
+// --- start-up and the ad request ------------------------------------------------------------
+
+void AdNetworkAdmob::Initialize() {
+    sdk::AdMob* admob = Sdk();
+    if (!admob) {
+        Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; AdMob will serve no ads");
+        return;
+    }
+    admob->SetIosAppPauseOnBackground(true);
+    admob->SetRaiseAdEventsOnMainThread(false);
+    // The family tag reaches AdMob before the SDK starts, so no request goes out untagged.
+    if (AdsManagerHooks* hooks = AdsManagerHooks::Current())
+        admob->SetRequestConfiguration(hooks->GetIsForFamily());
+    admob->Initialize([liveness = m_liveness](const sdk::admob::InitializationStatus& status) {
+        HandleInitCompleteAction(liveness, status);
+    });
+
+    // A second start must not double every app-open request.
+    if (m_appStateToken != 0 && m_appStateSdk == admob)
+        admob->AppStateChanged.Unsubscribe(m_appStateToken);
+    m_appStateSdk = admob;
+    // The manager is reached on the main thread: its pointer is main-thread state.
+    m_appStateToken =
+        admob->AppStateChanged.Subscribe([liveness = m_liveness](sdk::admob::AppState state) {
+            Post(liveness, [state](AdNetworkAdmob&) {
+                if (AdsManagerHooks* hooks = Manager("the app-state change is dropped"))
+                    hooks->OnAppStateChanged(state);
+            });
+        });
+}
+
+void AdNetworkAdmob::HandleInitCompleteAction(const std::shared_ptr<Liveness>& liveness,
+                                              const sdk::admob::InitializationStatus& status) {
+    (void)status;  // every adapter's state is the SDK's business
+    Post(liveness, [](AdNetworkAdmob& self) { self.OnInitComplete(); });
+}
+
+void AdNetworkAdmob::OnInitComplete() {
+    isInitialized = true;
+    RequestRewardedAd();
+    if (!AdConstants::AdsRemoved()) {
+        RequestInterstitial();
+        AdsManagerHooks* hooks = Manager("the app-open ad is not loaded");
+        if (hooks && !hooks->GetIsForFamily()) RequestAppOpenAd();
+    }
+    // Copied first: a listener may replace itself.
+    if (AdsManagerHooks::OnAdnetworkInit onInit = AdsManagerHooks::OnAdmobInitSuccess()) onInit();
+}
+
+sdk::admob::AdRequest AdNetworkAdmob::CreateAdRequest() const {
+    sdk::admob::AdRequest request;
+    request.extras.emplace(kNonPersonalizedKey,
+                           std::string(1, ConsentFlags::isPersonalized() ? '0' : '1'));
+    return request;
+}
+
+std::string AdNetworkAdmob::UnitIdFor(AdFormat format) const {
+    AdsManagerHooks* hooks = Manager("no ad unit id to request");
+    if (!hooks) return {};
+    if (hooks->GetTestAds()) {
+        // AdMob has no MREC sample unit: the banner one serves 300 x 250 as well.
+        const AdFormat sample = format == AdFormat::MREC ? AdFormat::Banner : format;
+        return AdConstants::GetAdmobTestID(sample).value_or(std::string());
+    }
+    switch (format) {
+        case AdFormat::Banner: return hooks->GetBannerID();
+        case AdFormat::MREC: return hooks->GetMrecID();
+        case AdFormat::Interstitial: return hooks->GetInterstitialID();
+        case AdFormat::Rewarded: return hooks->GetRewardedID();
+        case AdFormat::AppOpen: return hooks->GetAppOpenID();
+        default: return {};
+    }
+}
+
+// --- banner ---------------------------------------------------------------------------------
+
+void AdNetworkAdmob::ShowBanner() {
+    if (!isInitialized) return;
+    BannerStatus = true;
+    if (bannerView) {
+        bannerView->Show();
+    } else {
+        RequestBanner();
+    }
+}
+
+void AdNetworkAdmob::RequestBanner() {
+    const std::string unitId = UnitIdFor(AdFormat::Banner);
+    if (unitId.empty()) return;
+    sdk::AdMob* admob = Sdk();
+    AdsManagerHooks* hooks = Manager("the banner is not requested");
+    if (!admob || !hooks) return;
+
+    const int width =
+        hooks->GetBannerSize() == BannerWidth::Half ? kHalfBannerWidth : AdSize::kFullWidth;
+    const AdSize size = admob->AnchoredAdaptiveBannerSize(width);
+    if (bannerView) bannerView->Destroy();
+    bannerView.reset();
+    bannerImp = AdImpressionData(unitId, AdFormat::Banner);
+    bannerView = admob->CreateBannerView(
+        unitId, size, static_cast<sdk::admob::AdPosition>(hooks->GetBannerPos()));
+    if (!bannerView) return;
+    m_bannerViewNumber = ++m_viewsMade;
+    TrackImpressions(unitId, *bannerView);
+
+    const std::uint64_t number = m_bannerViewNumber;
+    bannerView->OnBannerAdLoaded.Subscribe([liveness = m_liveness, number] {
+        Post(liveness,
+             [number](AdNetworkAdmob& self) { self.BannerView_OnBannerAdLoaded(number); });
+    });
+    bannerView->OnBannerAdLoadFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        Post(liveness, [number, e](AdNetworkAdmob& self) {
+            self.BannerView_OnBannerAdLoadFailed(number, e);
+        });
+    });
+    bannerView->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        Post(liveness, [value](AdNetworkAdmob& self) { self.BannerView_OnAdPaid(value); });
+    });
+    bannerView->LoadAd(CreateAdRequest());
+}
+
+void AdNetworkAdmob::BannerView_OnBannerAdLoaded(std::uint64_t viewNumber) {
+    if (!bannerView || viewNumber != m_bannerViewNumber) return;
+    if (!BannerStatus) DestroyBanner();
+}
+
+void AdNetworkAdmob::BannerView_OnBannerAdLoadFailed(std::uint64_t viewNumber, const AdError& obj) {
+    (void)obj;  // a failed banner is dropped silently; the next ShowBanner asks again
+    if (!bannerView || viewNumber != m_bannerViewNumber) return;
+    DestroyBanner();
+}
+
+void AdNetworkAdmob::BannerView_OnAdPaid(const AdValue& value) {
+    AnalyticsManager::ReportRevenue_Admob(&value, bannerImp);
+}
+
+void AdNetworkAdmob::HideBanner() {
+    DestroyBanner();
+    BannerStatus = false;
+}
+
+void AdNetworkAdmob::DestroyBanner() {
+    if (bannerView) {
+        bannerView->Destroy();
+        bannerView.reset();
+    }
+    BannerStatus = false;
+}
+
+// --- MREC -----------------------------------------------------------------------------------
+
+void AdNetworkAdmob::ShowMREC() {
+    if (!isInitialized) return;
+    if (mrecView) {
+        mrecView->Show();
+    } else {
+        RequestMREC();
+    }
+}
+
+void AdNetworkAdmob::RequestMREC() {
+    const std::string unitId = UnitIdFor(AdFormat::MREC);
+    if (unitId.empty()) return;
+    sdk::AdMob* admob = Sdk();
+    AdsManagerHooks* hooks = Manager("the MREC is not requested");
+    if (!admob) {
+        Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; the MREC is not requested");
+        return;
+    }
+    if (!hooks) return;
+
+    if (mrecView) mrecView->Destroy();
+    mrecView.reset();
+    mrecImp = AdImpressionData(unitId, AdFormat::MREC);
+    mrecView = admob->CreateBannerView(unitId, AdSize::MediumRectangle(),
+                                       static_cast<sdk::admob::AdPosition>(hooks->GetMrecPos()));
+    if (!mrecView) return;
+    m_mrecViewNumber = ++m_viewsMade;
+    TrackImpressions(unitId, *mrecView);
+
+    const std::uint64_t number = m_mrecViewNumber;
+    mrecView->OnBannerAdLoadFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        Post(liveness,
+             [number, e](AdNetworkAdmob& self) { self.MrecView_OnBannerAdLoadFailed(number, e); });
+    });
+    mrecView->OnBannerAdLoaded.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) { self.MrecView_OnBannerAdLoaded(number); });
+    });
+    mrecView->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        Post(liveness, [value](AdNetworkAdmob& self) { self.MrecView_OnAdPaid(value); });
+    });
+    mrecView->LoadAd(CreateAdRequest());
+}
+
+void AdNetworkAdmob::MrecView_OnBannerAdLoaded(std::uint64_t viewNumber) {
+    if (!mrecView || viewNumber != m_mrecViewNumber) return;
+    // The MREC loaded ahead of need at start-up goes again unless one is wanted by now.
+    AdsManagerHooks* hooks = Manager("the loaded MREC is dropped");
+    if (!hooks || !hooks->GetMrecStatus()) DestroyMREC();
+}
+
+void AdNetworkAdmob::MrecView_OnBannerAdLoadFailed(std::uint64_t viewNumber, const AdError& obj) {
+    (void)obj;  // dropped silently, like a failed banner
+    if (!mrecView || viewNumber != m_mrecViewNumber) return;
+    // Through the manager, so that its MREC wish and the MAX MREC go as well.
+    if (AdsManagerHooks* hooks = Manager("only the AdMob MREC is destroyed")) {
+        hooks->DestroyMREC();
+    } else {
+        DestroyMREC();
+    }
+}
+
+void AdNetworkAdmob::MrecView_OnAdPaid(const AdValue& value) {
+    AnalyticsManager::ReportRevenue_Admob(&value, mrecImp);
+}
+
+void AdNetworkAdmob::HideMREC() { DestroyMREC(); }
+
+void AdNetworkAdmob::DestroyMREC() {
+    if (!mrecView) return;
+    mrecView->Destroy();
+    mrecView.reset();
+}
+
+// --- interstitial ---------------------------------------------------------------------------
+
+bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
+    if (!isInitialized) return false;
+    if (interstitialAd && interstitialAd->CanShowAd()) return true;
+    if (doRequest) RequestInterstitial();
+    return false;
+}
+
+void AdNetworkAdmob::RequestInterstitial() {
+    interAdUnitId = UnitIdFor(AdFormat::Interstitial);
+    if (interAdUnitId.empty()) return;
+    sdk::AdMob* admob = Sdk();
+    if (!admob) {
+        Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; no interstitial is loaded");
+        return;
+    }
+    if (interstitialAd) interstitialAd->Destroy();
+    interstitialAd.reset();
+    interImp = AdImpressionData(interAdUnitId, AdFormat::Interstitial);
+    admob->LoadInterstitial(
+        interAdUnitId, CreateAdRequest(),
+        [liveness = m_liveness](std::shared_ptr<sdk::admob::InterstitialAd> ad,
+                                std::optional<AdError> error) {
+            Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
+                self.InterstitialLoadCallback(ad, error);
+            });
+        });
+}
+
+void AdNetworkAdmob::InterstitialLoadCallback(std::shared_ptr<sdk::admob::InterstitialAd> ad,
+                                              std::optional<AdError> loadError) {
+    if (loadError || !ad) return;  // silent: the next HasInterstitial(true) loads again
+    // Two loads in flight: the later arrival is kept and the earlier one released.
+    if (interstitialAd && interstitialAd != ad) interstitialAd->Destroy();
+    interstitialAd = ad;
+    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        Post(liveness, [value](AdNetworkAdmob& self) { self.InterstitialAd_OnAdPaid(value); });
+    });
+    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness] {
+        Post(liveness, [](AdNetworkAdmob& self) { self.InterstitialAd_OnAdImpressionRecorded(); });
+    });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
+        Post(liveness,
+             [](AdNetworkAdmob& self) { self.InterstitialAd_OnAdFullScreenContentClosed(); });
+    });
+    TrackImpressions(interAdUnitId, *ad);
+}
+
+void AdNetworkAdmob::InterstitialAd_OnAdPaid(const AdValue& value) {
+    AnalyticsManager::ReportRevenue_Admob(&value, interImp);
+}
+
+void AdNetworkAdmob::InterstitialAd_OnAdImpressionRecorded() {
+    if (AdsManagerHooks* hooks = Manager("the interstitial impression is not reported"))
+        AnalyticsManager::ReportPlacementEvent(AdNetwork::Admob, hooks->InterstitialType());
+}
+
+void AdNetworkAdmob::InterstitialAd_OnAdFullScreenContentClosed() {
+    AdsManagerHooks* hooks = Manager("no reward is paid and the banner stays hidden");
+    // Pays only when this interstitial stood in for a rewarded ad; otherwise nothing waits.
+    if (hooks) hooks->InvokeReward();
+    RequestInterstitial();
+    if (hooks) hooks->ShowBanner();
+}
+
+void AdNetworkAdmob::ShowInterstitial() {
+    if (!interstitialAd) {
+        Log::Error("AdNetworkAdmob: ShowInterstitial with no interstitial loaded is ignored");
+        return;
+    }
+    interstitialAd->Show();
+}
+
+// --- rewarded -------------------------------------------------------------------------------
+
+bool AdNetworkAdmob::HasRewarded(bool doRequest) {
+    if (!isInitialized) return false;
+    if (rewardedAd && rewardedAd->CanShowAd()) return true;
+    if (doRequest) RequestRewardedAd();
+    return false;
+}
+
+void AdNetworkAdmob::RequestRewardedAd() {
+    rewardAdUnitId = UnitIdFor(AdFormat::Rewarded);
+    if (rewardAdUnitId.empty()) return;
+    sdk::AdMob* admob = Sdk();
+    if (!admob) {
+        Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; no rewarded ad is loaded");
+        return;
+    }
+    if (rewardedAd) rewardedAd->Destroy();
+    rewardedAd.reset();
+    rewardedImp = AdImpressionData(rewardAdUnitId, AdFormat::Rewarded);
+    admob->LoadRewarded(
+        rewardAdUnitId, CreateAdRequest(),
+        [liveness = m_liveness](std::shared_ptr<sdk::admob::RewardedAd> ad,
+                                std::optional<AdError> error) {
+            Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
+                self.RewardedLoadCallback(ad, error);
+            });
+        });
+}
+
+void AdNetworkAdmob::RewardedLoadCallback(std::shared_ptr<sdk::admob::RewardedAd> ad,
+                                          std::optional<AdError> loadError) {
+    if (loadError || !ad) return;  // silent: the next HasRewarded(true) loads again
+    if (rewardedAd && rewardedAd != ad) rewardedAd->Destroy();
+    rewardedAd = ad;
+    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        Post(liveness, [value](AdNetworkAdmob& self) { self.RewardedAd_OnAdPaid(value); });
+    });
+    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness] {
+        Post(liveness, [](AdNetworkAdmob& self) { self.RewardedAd_OnAdImpressionRecorded(); });
+    });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
+        Post(liveness, [](AdNetworkAdmob& self) { self.RewardedAd_OnAdFullScreenContentClosed(); });
+    });
+    TrackImpressions(rewardAdUnitId, *ad);
+}
+
+void AdNetworkAdmob::ShowRewardedAd() {
+    if (!rewardedAd) {
+        Log::Error("AdNetworkAdmob: ShowRewardedAd with no rewarded ad loaded is ignored");
+        return;
+    }
+    rewardedAd->Show([liveness = m_liveness](const sdk::admob::Reward& reward) {
+        Post(liveness,
+             [reward](AdNetworkAdmob& self) { self.RewardedAd_OnUserEarnedReward(reward); });
+    });
+}
+
+void AdNetworkAdmob::RewardedAd_OnUserEarnedReward(const sdk::admob::Reward& e) {
+    (void)e;  // the game's reward action decides what is paid, not the ad unit's type or amount
+    if (AdsManagerHooks* hooks = Manager("the earned reward is not paid")) hooks->InvokeReward();
+}
+
+void AdNetworkAdmob::RewardedAd_OnAdPaid(const AdValue& value) {
+    AnalyticsManager::ReportRevenue_Admob(&value, rewardedImp);
+}
+
+void AdNetworkAdmob::RewardedAd_OnAdImpressionRecorded() {
+    AnalyticsManager::ReportPlacementEvent(AdNetwork::Admob, AdFormat::Rewarded);
+}
+
+void AdNetworkAdmob::RewardedAd_OnAdFullScreenContentClosed() {
+    // Closing pays nothing: only the earned-reward event does.
+    RequestRewardedAd();
+    if (AdsManagerHooks* hooks = Manager("the banner stays hidden")) hooks->ShowBanner();
+}
+
+// --- app-open -------------------------------------------------------------------------------
+
+void AdNetworkAdmob::RequestAppOpenAd() {
+    const std::string unitId = UnitIdFor(AdFormat::AppOpen);
+    if (unitId.empty()) return;
+    sdk::AdMob* admob = Sdk();
+    if (!admob) {
+        Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; no app-open ad is loaded");
+        return;
+    }
+    LoadingAppOpen = true;
+    appOpenImp = AdImpressionData(unitId, AdFormat::AppOpen);
+    if (appOpenAd) appOpenAd->Destroy();
+    appOpenAd.reset();
+    admob->LoadAppOpen(unitId, Engine::Current().device().GetScreenOrientation(), CreateAdRequest(),
+                       [liveness = m_liveness](std::shared_ptr<sdk::admob::AppOpenAd> ad,
+                                               std::optional<AdError> error) {
+                           QueueAppOpenResponse(liveness, std::move(ad), std::move(error));
+                       });
+}
+
+void AdNetworkAdmob::AppOpenResponse(std::shared_ptr<sdk::admob::AppOpenAd> ad,
+                                     std::optional<AdError> error) {
+    QueueAppOpenResponse(m_liveness, std::move(ad), std::move(error));
+}
+
+void AdNetworkAdmob::QueueAppOpenResponse(const std::shared_ptr<Liveness>& liveness,
+                                          std::shared_ptr<sdk::admob::AppOpenAd> ad,
+                                          std::optional<AdError> error) {
+    Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
+        self.AppOpenResponseAction(ad, error);
+    });
+}
+
+void AdNetworkAdmob::AppOpenResponseAction(std::shared_ptr<sdk::admob::AppOpenAd> ad,
+                                           std::optional<AdError> error) {
+    LoadingAppOpen = false;
+    if (error || !ad) {
+        DestroyAppOpen();
+        return;
+    }
+    appOpenAd = ad;
+    ad->OnAdFullScreenContentOpened.Subscribe([liveness = m_liveness] {
+        Post(liveness, [](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentOpened(); });
+    });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
+        Post(liveness, [](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentClosed(); });
+    });
+    ad->OnAdFullScreenContentFailed.Subscribe([liveness = m_liveness](const AdError& e) {
+        Post(liveness,
+             [e](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentFailed(e); });
+    });
+    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        Post(liveness, [value](AdNetworkAdmob& self) { self.AppOpenAd_OnAdPaid(value); });
+    });
+    if (ShowAppOpenOnLoad) {
+        ShowAppOpenOnLoad = false;
+        ShowAppOpen();
+    }
+}
+
+void AdNetworkAdmob::ShowAppOpen() {
+    if (!isInitialized || m_IsShowingAppOpenAd) return;
+    if (appOpenAd) {
+        if (AdsManagerHooks* hooks = Manager("the banners stay up under the app-open ad"))
+            hooks->HideAllBanners();
+        appOpenAd->Show();
+    } else if (!LoadingAppOpen) {
+        RequestAppOpenAd();
+    }
+}
+
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentOpened() { m_IsShowingAppOpenAd = true; }
+
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentClosed() {
+    DestroyAppOpen();
+    RequestAppOpenAd();
+    if (AdsManagerHooks* hooks = Manager("the banners do not come back")) hooks->ResumeAllBanners();
+}
+
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentFailed(const AdError& obj) {
+    // Unlike a close: no new load and no banners; the next ShowAppOpen loads again.
+    (void)obj;
+    DestroyAppOpen();
+}
+
+void AdNetworkAdmob::AppOpenAd_OnAdPaid(const AdValue& value) {
+    AnalyticsManager::ReportRevenue_Admob(&value, appOpenImp);
+}
+
+void AdNetworkAdmob::DestroyAppOpen() {
+    m_IsShowingAppOpenAd = false;
+    if (appOpenAd) {
+        appOpenAd->Destroy();
+        appOpenAd.reset();
+    }
+}
+
+}  // namespace lh

@@ -1,0 +1,280 @@
+#include "platform/desktop/DesktopRunner.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/audio/AudioWorld.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/desktop/FontCache.hpp"
+#include "platform/desktop/FrameDrawer.hpp"
+#include "platform/desktop/Gamepads.hpp"
+#include "platform/desktop/InputPump.hpp"
+#include "platform/desktop/Mixer.hpp"
+#include "platform/desktop/OffscreenTarget.hpp"
+#include "platform/desktop/OverlayLayer.hpp"
+#include "platform/desktop/Renderer2D.hpp"
+#include "platform/desktop/Screenshot.hpp"
+#include "platform/desktop/TextureCache.hpp"
+#include "platform/desktop/Window.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/render/RenderWorld.hpp"
+
+namespace lh::desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Input-phase order of the event pump: after the audio clock, before the input applies what
+// was fed (InputState::kApplyOrder).
+constexpr int kPumpOrder = -500;
+constexpr double kDefaultScreenshotSeconds = 2.0;
+constexpr int kMinimisedWaitMs = 100;  // how often a minimised window looks at its events
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+/// Rasterising threads: as asked, or all cores but the main thread's, from 1 to 4.
+int RasterThreads(int asked) {
+    if (asked > 0) return asked;
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+}
+
+/// SDL's libraries for one run, shut down in reverse.
+struct SdlLibraries {
+    bool ttf = false, image = false;
+    bool Start(Uint32 subsystems, std::string& error) {
+        if (SDL_InitSubSystem(subsystems) != 0) {
+            error = std::string("SDL: ") + SDL_GetError();
+            return false;
+        }
+        m_subsystems = subsystems;
+        image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+        ttf = TTF_Init() == 0;
+        if (!ttf) Log::Warning(std::string("desktop: no text drawing: ") + TTF_GetError());
+        return true;
+    }
+    ~SdlLibraries() {
+        if (ttf) TTF_Quit();
+        if (image) IMG_Quit();
+        if (m_subsystems) SDL_QuitSubSystem(m_subsystems);
+    }
+
+private:
+    Uint32 m_subsystems = 0;
+};
+
+}  // namespace
+
+bool DesktopRunner::DisplayAvailable(std::string& why) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::string d = driver ? driver : "";
+    if (d == "dummy" || d == "offscreen") {
+        why = "SDL_VIDEODRIVER=" + d + " has no display";
+        return false;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool named = (x11 && *x11) || (wayland && *wayland) || !d.empty();
+    if (!named) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+double DesktopRunner::SecondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat is the start time in clock ticks since boot.
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) {
+            double ticks = std::strtod(field.c_str(), nullptr);
+            timespec now{};
+            clock_gettime(CLOCK_BOOTTIME, &now);
+            double since = now.tv_sec + now.tv_nsec * 1e-9 - ticks / sysconf(_SC_CLK_TCK);
+            return since > 0 ? since : 0;
+        }
+    return 0;
+}
+
+DesktopRunner::DesktopRunner(DesktopOptions options, OverlayLayer& overlays)
+    : m_options(std::move(options)), m_overlays(overlays) {}
+
+DesktopRunner::~DesktopRunner() = default;
+
+bool DesktopRunner::Run(Engine& engine, std::string& error) {
+    m_stats = {};
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    SdlLibraries sdl;
+    if (!sdl.Start(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error)) return false;
+
+    Window::Settings settings;
+    settings.width = m_options.width;
+    settings.height = m_options.height;
+    settings.vsync = m_options.vsync;
+    auto window = Window::Open(settings, error);
+    if (!window) return false;
+    m_stats.renderer = window->rendererName();
+
+    TextureCache textures(window->renderer(), window->targetFormat(),
+                          RasterThreads(m_options.rasterThreads));
+    FontCache fonts(window->renderer(), m_options.font);
+    Renderer2D renderer(window->renderer(), textures, fonts);
+    if (sdl.ttf) fonts.HasDefaultFont();  // says once, now, when the font is missing
+    FrameDrawer drawer(renderer, &m_overlays);
+    m_overlays.SetArtDir(engine.AssetsDir() / "art");
+
+    // The sound device opens after the first frame is on the screen: opening it can take
+    // longer than drawing that frame, and nothing is lost by the music starting a frame late.
+    bool minimised = false;
+    std::unique_ptr<Mixer> mixer;
+    bool soundTried = !m_options.sound;
+    auto openSound = [&] {
+        soundTried = true;
+        std::string why;
+        mixer = Mixer::Open(engine.AssetsDir(), why);
+        if (!mixer) std::printf("ledgehop: no sound device (%s); running silent\n", why.c_str());
+        if (mixer && minimised) mixer->SetSuspended(true);
+        m_stats.sound = mixer != nullptr;
+    };
+
+    InputState& input = InputState::Of(engine);
+    Gamepads gamepads(input, &m_overlays);
+    gamepads.OpenAttached();
+    engine.device().SetVibrator([&gamepads] { gamepads.Rumble(); });
+
+    bool quit = false;
+    std::function<void()> resized;  // set once the pump exists
+    InputPump::WindowHooks hooks;
+    hooks.toggleFullscreen = [&] { window->ToggleFullscreen(); };
+    hooks.minimised = [&](bool m) {
+        minimised = m;
+        if (mixer) mixer->SetSuspended(m);
+    };
+    hooks.resized = [&] { resized(); };
+    hooks.quit = [&] { quit = true; };
+    InputPump pump(input, &gamepads, &m_overlays, hooks);
+    resized = [&] {
+        Vector2 pixels = window->PixelSize();
+        pump.SetSizes(window->PointSize(), pixels);
+        RenderWorld::Of(engine).SetScreenSize(static_cast<int>(pixels.x),
+                                              static_cast<int>(pixels.y));
+    };
+    resized();
+
+    std::optional<std::filesystem::path> shot = m_options.screenshot;
+    std::optional<double> seconds = m_options.seconds;
+    if (shot && !seconds && !m_options.frames) seconds = kDefaultScreenshotSeconds;
+    bool lastFrame = false;
+    bool shotTaken = false;
+    bool fullFrameDrawn = false;
+
+    int pumpHook = engine.AddPhaseHook(
+        FramePhase::Input,
+        [&] {
+            pump.PollAll();
+            m_overlays.Update(engine.time().unscaledDeltaTime, window->PixelSize());
+        },
+        kPumpOrder);
+    int drawHook = engine.AddPhaseHook(FramePhase::Draw, [&] {
+        if (mixer) mixer->Sync(AudioWorld::Of(engine));
+        if (lastFrame && shot) textures.WaitIdle();  // the picture shows the final look
+        drawer.Draw(engine);
+        if (lastFrame && shot) {
+            shotTaken = SaveScreenshot(window->renderer(), *shot, error);
+        }
+        window->Present();
+        if (m_stats.frames++ == 0) m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
+        fullFrameDrawn = true;
+        if (!soundTried) openSound();
+    });
+
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    while (!quit && !engine.device().QuitRequested()) {
+        if (minimised) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, kMinimisedWaitMs)) pump.Handle(e);
+            last = Clock::now();  // the time away is not a frame
+            continue;
+        }
+        Clock::time_point frameStart = Clock::now();
+        float dt = static_cast<float>(
+            std::min(Seconds(frameStart - last), static_cast<double>(kMaxFrameSeconds)));
+        last = frameStart;
+        double ran = Seconds(frameStart - start);
+        lastFrame = (m_options.frames && m_stats.frames + 1 >= *m_options.frames) ||
+                    (seconds && ran >= *seconds);
+        engine.Tick(dt);
+        if (fullFrameDrawn && m_stats.fullFrameMs == 0 && textures.missedThisFrame() == 0)
+            m_stats.fullFrameMs = SecondsSinceProcessStart() * 1000;
+        if (lastFrame) break;
+        int fps = engine.device().TargetFrameRate();
+        if (fps > 0)
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(1.0 / fps)));
+    }
+    m_stats.seconds = Seconds(Clock::now() - start);
+
+    engine.RemovePhaseHook(pumpHook);
+    engine.RemovePhaseHook(drawHook);
+    m_overlays.CloseAll();
+    engine.device().SetVibrator({});
+    if (shot && !shotTaken) {
+        if (error.empty()) error = "the run ended before the screenshot was taken";
+        return false;
+    }
+    return true;
+}
+
+bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& file, double seconds,
+                                 int width, int height, OverlayLayer* overlays,
+                                 const std::filesystem::path& font, std::string& error) {
+    SdlLibraries sdl;
+    if (!sdl.Start(0, error)) return false;
+    auto target = OffscreenTarget::Create(width, height, error);
+    if (!target) return false;
+    RenderWorld::Of(engine).SetScreenSize(width, height);
+    if (overlays) overlays->SetArtDir(engine.AssetsDir() / "art");
+    // Real time follows the frames, as in a headless run, so the picture repeats exactly.
+    engine.SetRealClock([&engine] { return engine.time().unscaledTime; });
+    long frames = static_cast<long>(seconds / kFixedFrame + 0.5);
+    for (long i = 0; i < frames && !engine.device().QuitRequested(); ++i) {
+        engine.Tick(kFixedFrame);
+        if (overlays)
+            overlays->Update(kFixedFrame, {static_cast<float>(width), static_cast<float>(height)});
+    }
+    TextureCache textures(target->renderer(), target->format());
+    FontCache fonts(target->renderer(), font);
+    Renderer2D renderer(target->renderer(), textures, fonts);
+    FrameDrawer drawer(renderer, overlays);
+    drawer.Draw(engine);  // asks for every raster the frame needs
+    textures.WaitIdle();
+    drawer.Draw(engine);
+    return SaveScreenshot(target->renderer(), file, error);
+}
+
+}  // namespace lh::desktop

@@ -1,0 +1,81 @@
+#pragma once
+// The desktop back-end: plays an engine in a window (drawing, sound, mouse, touch, keyboard and
+// gamepad input, the platform's overlays), or renders one frame of it to a PNG file.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lh {
+class Engine;
+}
+
+namespace lh::desktop {
+
+class OverlayLayer;
+
+/// How the window runs.
+struct DesktopOptions {
+    int width = 1280, height = 720;  ///< window size in points at start
+    std::filesystem::path font;      ///< TrueType file for texts; empty: DejaVu Sans Bold
+    bool vsync = true;               ///< wait for the display between frames
+    bool sound = true;               ///< open the sound device (none: silent, one warning)
+    std::optional<long> frames;      ///< quit after this many frames
+    std::optional<double> seconds;   ///< quit after this many seconds of real time
+    /// A PNG written from the last frame before quitting (after `seconds`, 2 s by default).
+    std::optional<std::filesystem::path> screenshot;
+    int rasterThreads = 0;  ///< threads that rasterise the art; 0: by the machine
+};
+
+/// What a run did, for the command line's last words and for benchmarks.
+struct DesktopStats {
+    long frames = 0;          ///< frames drawn
+    double firstFrameMs = 0;  ///< from the process's start to the first frame shown
+    /// From the process's start to the first frame in which every image had a texture.
+    double fullFrameMs = 0;
+    double seconds = 0;    ///< real time the loop ran
+    std::string renderer;  ///< SDL's renderer ("software", "opengl" ...)
+    bool sound = false;    ///< a sound device was open
+};
+
+/// Runs engines on the desktop. One at a time; main thread only.
+class DesktopRunner {
+public:
+    /// Longest frame the engine is told about, in seconds: after a stall or a minimised
+    /// window the game goes on from where it was instead of leaping.
+    static constexpr float kMaxFrameSeconds = 0.1f;
+
+    /// True when a window can be opened: a display is named (DISPLAY or WAYLAND_DISPLAY, or an
+    /// explicit SDL_VIDEODRIVER other than the display-less "dummy" and "offscreen") and SDL's
+    /// video starts. Otherwise false with `why`. Leaves SDL video running when true.
+    static bool DisplayAvailable(std::string& why);
+    /// Seconds since this process started (Linux; 0 when unknown).
+    static double SecondsSinceProcessStart();
+
+    /// Overlays are drawn from `overlays`, which must outlive the runner.
+    DesktopRunner(DesktopOptions options, OverlayLayer& overlays);
+    ~DesktopRunner();
+    DesktopRunner(const DesktopRunner&) = delete;
+    DesktopRunner& operator=(const DesktopRunner&) = delete;
+
+    /// Opens the window and plays `engine` (its first scene loaded) until the window closes,
+    /// the game quits or a limit of the options is reached; closes every overlay at the end.
+    /// False with `error` when the window or the screenshot cannot be made.
+    bool Run(Engine& engine, std::string& error);
+    /// Draws `engine` off-screen (no display needed) after `seconds` of fixed 1/60 s frames at
+    /// `width` x `height` and writes it to `file` as PNG; false with `error` on failure.
+    static bool RenderToFile(Engine& engine, const std::filesystem::path& file, double seconds,
+                             int width, int height, OverlayLayer* overlays,
+                             const std::filesystem::path& font, std::string& error);
+    /// What the last Run did.
+    const DesktopStats& stats() const { return m_stats; }
+
+private:
+    DesktopOptions m_options;
+    OverlayLayer& m_overlays;
+    DesktopStats m_stats;
+};
+
+}  // namespace lh::desktop

@@ -1,0 +1,60 @@
+#pragma once
+// Internal to lh_desktop. The mixer's sound of every clip: synthesised from the clip's
+// generator (on a worker thread, so start-up does not wait for the music) or read from its file.
+
+#include <SDL2/SDL_mixer.h>
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lh {
+class AudioClip;
+}
+
+namespace lh::desktop {
+
+/// Chunks by clip. Main thread only (the workers only synthesise samples).
+class SoundBank {
+public:
+    /// Reads sound files from `assetsDir`. Needs an open mixer.
+    explicit SoundBank(std::filesystem::path assetsDir);
+    /// Waits for the synthesis still running and frees every chunk.
+    ~SoundBank();
+    SoundBank(const SoundBank&) = delete;
+    SoundBank& operator=(const SoundBank&) = delete;
+
+    /// The chunk of `clip`; null while it is still being made, and for good when it cannot be
+    /// made (logged once, naming the clip).
+    Mix_Chunk* Get(const AudioClip& clip);
+    /// True while the clip's chunk is being made.
+    bool Pending(const AudioClip& clip) const;
+    /// Blocks until every clip asked for so far is made.
+    void WaitIdle();
+
+    /// A WAV file in memory holding mono 16-bit samples (what Mix_LoadWAV_RW converts to the
+    /// device's format).
+    static std::vector<std::uint8_t> WavBytes(const std::vector<std::int16_t>& samples,
+                                              int sampleRate);
+
+private:
+    struct Synthesis {
+        bool ok = false;
+        std::vector<std::int16_t> samples;
+        std::string error;
+    };
+    struct Entry {
+        Mix_Chunk* chunk = nullptr;
+        bool failed = false;
+        std::future<Synthesis> synthesis;
+    };
+    static std::string KeyOf(const AudioClip& clip);
+    void Finish(const std::string& name, Entry& entry);
+
+    std::filesystem::path m_assets;
+    std::map<std::string, Entry> m_entries;
+};
+
+}  // namespace lh::desktop

@@ -1,0 +1,500 @@
+#include "platform/desktop/TextureCache.hpp"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.hpp"
+#include "platform/render/Sprite.hpp"
+
+namespace lh::desktop {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Removes attribute `name` (with its value) from the text of a tag; true when it was there.
+bool EraseAttribute(std::string& tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !IsSpace(tag[at - 1])) continue;
+        std::size_t i = at + name.size();
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        std::size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string::npos) return false;
+        tag.erase(at - 1, close + 1 - (at - 1));
+        return true;
+    }
+    return false;
+}
+
+bool HasAttribute(const std::string& tag, std::string_view name) {
+    std::string copy = tag;
+    return EraseAttribute(copy, name);
+}
+
+/// Multiplies every pixel of a 32-bit surface with alpha by the colour.
+void Multiply(SDL_Surface& s, const Color& c) {
+    const SDL_PixelFormat& f = *s.format;
+    const Uint32 k[4] = {static_cast<Uint32>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 256)),
+                         static_cast<Uint32>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 256)),
+                         static_cast<Uint32>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 256)),
+                         static_cast<Uint32>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 256))};
+    const Uint32 mask[4] = {f.Rmask, f.Gmask, f.Bmask, f.Amask};
+    const Uint8 shift[4] = {f.Rshift, f.Gshift, f.Bshift, f.Ashift};
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s.pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            Uint32 p = row[x], out = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (!mask[i]) continue;
+                Uint32 v = (p & mask[i]) >> shift[i];
+                out |= (((v * k[i]) >> 8) << shift[i]) & mask[i];
+            }
+            row[x] = out;
+        }
+    }
+}
+
+bool AllOpaque(const SDL_Surface& s) {
+    if (!s.format->Amask) return true;
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & s.format->Amask) != s.format->Amask) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t TextureFormatFor(std::uint32_t targetFormat) {
+    switch (targetFormat) {
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_BGR888: return SDL_PIXELFORMAT_ABGR8888;
+        case SDL_PIXELFORMAT_RGBA8888:
+        case SDL_PIXELFORMAT_RGBX8888: return SDL_PIXELFORMAT_RGBA8888;
+        case SDL_PIXELFORMAT_BGRA8888:
+        case SDL_PIXELFORMAT_BGRX8888: return SDL_PIXELFORMAT_BGRA8888;
+        default: return SDL_PIXELFORMAT_ARGB8888;
+    }
+}
+
+std::string ResizeSvg(const std::string& svg, int width, int height, int naturalWidth,
+                      int naturalHeight) {
+    std::size_t open = svg.find("<svg");
+    if (open == std::string::npos) return {};
+    std::size_t close = open;
+    char quote = 0;
+    for (close = open; close < svg.size(); ++close) {
+        char c = svg[close];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (close >= svg.size()) return {};
+    bool selfClosing = close > open && svg[close - 1] == '/';
+    std::string tag = svg.substr(open + 4, close - open - 4 - (selfClosing ? 1 : 0));
+    EraseAttribute(tag, "width");
+    EraseAttribute(tag, "height");
+    EraseAttribute(tag, "preserveAspectRatio");
+    std::string extra = " width=\"" + std::to_string(width) + "\" height=\"" +
+                        std::to_string(height) + "\" preserveAspectRatio=\"none\"";
+    // Without a viewBox the drawing would not scale with the new size.
+    if (!HasAttribute(tag, "viewBox"))
+        extra += " viewBox=\"0 0 " + std::to_string(naturalWidth) + " " +
+                 std::to_string(naturalHeight) + "\"";
+    return svg.substr(0, open) + "<svg" + extra + tag + (selfClosing ? "/" : "") +
+           svg.substr(close);
+}
+
+TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers)
+    : m_renderer(renderer),
+      m_format(TextureFormatFor(targetFormat)),
+      m_opaqueFormat(SDL_BITSPERPIXEL(targetFormat) == 24 && SDL_BYTESPERPIXEL(targetFormat) == 4
+                         ? targetFormat
+                         : m_format) {
+    for (int i = 0; i < std::max(1, workers); ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+    }
+    m_jobReady.notify_all();
+    for (auto& t : m_workers) t.join();
+    for (auto& r : m_results) SDL_FreeSurface(r.surface);
+    for (auto& [key, image] : m_images)
+        for (auto& raster : image.rasters) SDL_DestroyTexture(raster.texture);
+}
+
+TextureCache::Image& TextureCache::ReadImage(const std::string& key,
+                                             const std::filesystem::path& path) {
+    Image& image = m_images[key];
+    if (image.read) return image;
+    image.read = true;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    Vector2 size;
+    std::string error;
+    if (!in || !Sprite::ReadImageSize(path, size, error)) {
+        Log::Error("desktop: cannot draw \"" + path.string() +
+                   "\": " + (error.empty() ? std::string("the file cannot be read") : error));
+        image.failed = true;
+        return image;
+    }
+    image.bytes = std::make_shared<const std::string>(text.str());
+    image.svg = image.bytes->find("<svg") != std::string::npos &&
+                image.bytes->compare(0, 4, "\x89PNG") != 0;
+    image.naturalWidth = static_cast<int>(std::ceil(size.x));
+    image.naturalHeight = static_cast<int>(std::ceil(size.y));
+    return image;
+}
+
+bool TextureCache::NaturalSize(const std::filesystem::path& path, int& width, int& height) {
+    Image& image = ReadImage(path.string(), path);
+    if (image.failed) return false;
+    width = image.naturalWidth;
+    height = image.naturalHeight;
+    return true;
+}
+
+void TextureCache::Request(const std::string& key, Image& image, int width, int height) {
+    for (auto& p : image.pending)
+        if (p.first == width && p.second == height) return;
+    image.pending.emplace_back(width, height);
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(Job{key, image.bytes, image.svg, width, height, image.naturalWidth,
+                             image.naturalHeight, image.look});
+    }
+    m_jobReady.notify_one();
+}
+
+namespace {
+
+bool IsWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
+
+std::string TintKey(const Color& c) {
+    auto byte = [](float v) {
+        return std::to_string(static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
+    };
+    return byte(c.r) + "," + byte(c.g) + "," + byte(c.b) + "," + byte(c.a);
+}
+
+}  // namespace
+
+TextureCache::Image* TextureCache::Variant(const std::filesystem::path& path, const Look& look,
+                                           std::string& key) {
+    key = path.string();
+    Image& base = ReadImage(key, path);
+    bool nine = look.borderScale > 0 && base.svg;
+    bool tint = !IsWhite(look.tint);
+    if (base.failed || (!nine && !tint)) return &base;
+    if (nine)
+        key += "|9|" + std::to_string(look.border.left) + "," + std::to_string(look.border.bottom) +
+               "," + std::to_string(look.border.right) + "," + std::to_string(look.border.top) +
+               "|" + std::to_string(look.borderScale);
+    if (tint) key += "|t|" + TintKey(look.tint);
+    auto found = m_images.find(key);
+    if (found != m_images.end()) return &found->second;
+    Image variant = base;
+    variant.rasters.clear();
+    variant.wishes.clear();
+    variant.pending.clear();
+    variant.look = look;
+    if (!nine) variant.look.borderScale = 0;
+    return &m_images.emplace(key, std::move(variant)).first->second;
+}
+
+TextureCache::View TextureCache::Get(const std::filesystem::path& path, int width, int height,
+                                     const Look& look) {
+    if (!IsWhite(look.tint)) {
+        // A tint is baked only once it holds; until then the untinted look, tinted by the drawer.
+        std::string key;
+        Look plain = look;
+        plain.tint = Color{};
+        Variant(path, plain, key);
+        std::string tintedKey = key + "|t|" + TintKey(look.tint);
+        bool known = m_images.contains(tintedKey);
+        Wish& w = m_tintWishes[tintedKey];
+        if (w.lastFrame + 1 == m_frame)
+            ++w.streak;
+        else if (w.lastFrame != m_frame)
+            w.streak = 1;
+        w.lastFrame = m_frame;
+        if (!known && w.streak < kStableFrames) {
+            View v = Lookup(key, *Variant(path, plain, key), width, height);
+            v.tinted = false;
+            return v;
+        }
+        Image* image = Variant(path, look, key);
+        View v = Lookup(key, *image, width, height);
+        if (v.texture) return v;
+        View fallback = Lookup(key = path.string(), *Variant(path, plain, key), width, height);
+        fallback.tinted = false;
+        return fallback;
+    }
+    std::string key;
+    Image* image = Variant(path, look, key);
+    return Lookup(key, *image, width, height);
+}
+
+TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, int width,
+                                        int height) {
+    if (image.failed) return {};
+    if (!image.svg) {
+        // A PNG has one raster, its own size.
+        width = image.naturalWidth;
+        height = image.naturalHeight;
+    }
+    width = std::clamp(width, 1, kMaxSide);
+    height = std::clamp(height, 1, kMaxSide);
+
+    Raster* nearest = nullptr;
+    double best = 0;
+    for (Raster& r : image.rasters) {
+        if (r.width == width && r.height == height) {
+            r.lastUsed = m_frame;
+            return {r.texture, r.width, r.height, true};
+        }
+        double d = std::fabs(std::log(static_cast<double>(r.width) / width)) +
+                   std::fabs(std::log(static_cast<double>(r.height) / height));
+        if (!nearest || d < best) {
+            nearest = &r;
+            best = d;
+        }
+    }
+
+    if (image.rasters.empty() && image.pending.empty()) {
+        // The first look is never held back.
+        if (image.svg && image.look.borderScale <= 0 && width * height > kPreviewPixels)
+            Request(key, image, std::max(1, width / 4), std::max(1, height / 4));
+        Request(key, image, width, height);
+    } else if (image.svg) {
+        auto wish = std::find_if(image.wishes.begin(), image.wishes.end(), [&](const Wish& w) {
+            return w.width == width && w.height == height;
+        });
+        if (wish == image.wishes.end()) wish = image.wishes.insert(wish, Wish{width, height, 0, 0});
+        if (wish->lastFrame + 1 == m_frame)
+            ++wish->streak;
+        else if (wish->lastFrame != m_frame)
+            wish->streak = 1;
+        wish->lastFrame = m_frame;
+        if (wish->streak >= kStableFrames) Request(key, image, width, height);
+    }
+    if (!nearest) {
+        ++m_missed;
+        return {};
+    }
+    nearest->lastUsed = m_frame;
+    return {nearest->texture, nearest->width, nearest->height, false};
+}
+
+void TextureCache::Upload(Result& result) {
+    auto it = m_images.find(result.key);
+    if (it == m_images.end()) {
+        SDL_FreeSurface(result.surface);
+        return;
+    }
+    Image& image = it->second;
+    std::erase(image.pending, std::make_pair(result.width, result.height));
+    if (!result.surface) {
+        if (image.rasters.empty()) {
+            Log::Error("desktop: cannot draw \"" + result.key + "\": " + result.error);
+            image.failed = true;
+        }
+        return;
+    }
+    int w = result.surface->w, h = result.surface->h;
+    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(result.surface->format->format) || result.opaque;
+    SDL_Texture* texture = SDL_CreateTexture(&m_renderer, result.surface->format->format,
+                                             SDL_TEXTUREACCESS_STATIC, w, h);
+    if (texture &&
+        SDL_UpdateTexture(texture, nullptr, result.surface->pixels, result.surface->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    SDL_FreeSurface(result.surface);
+    if (!texture) {
+        Log::Error("desktop: no texture for \"" + result.key + "\": " + SDL_GetError());
+        if (image.rasters.empty()) image.failed = true;
+        return;
+    }
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (image.rasters.size() >= kMaxRastersPerImage) {
+        auto oldest = std::min_element(image.rasters.begin(), image.rasters.end(),
+                                       [](auto& a, auto& b) { return a.lastUsed < b.lastUsed; });
+        m_textureBytes -= static_cast<std::size_t>(oldest->width) * oldest->height * 4;
+        SDL_DestroyTexture(oldest->texture);
+        image.rasters.erase(oldest);
+    }
+    image.rasters.push_back(Raster{w, h, texture, m_frame});
+    m_textureBytes += static_cast<std::size_t>(w) * h * 4;
+    ++m_rastersMade;
+}
+
+void TextureCache::BeginFrame() {
+    ++m_frame;
+    m_missed = 0;
+    std::vector<Result> done;
+    {
+        std::lock_guard lock(m_mutex);
+        done.swap(m_results);
+    }
+    for (Result& r : done) Upload(r);
+    for (auto& [key, image] : m_images) {
+        std::erase_if(image.wishes, [&](const Wish& w) { return w.lastFrame + 2 < m_frame; });
+        std::erase_if(image.rasters, [&](Raster& r) {
+            if (r.lastUsed + kEvictFrames >= m_frame) return false;
+            m_textureBytes -= static_cast<std::size_t>(r.width) * r.height * 4;
+            SDL_DestroyTexture(r.texture);
+            return true;
+        });
+    }
+}
+
+void TextureCache::WaitIdle() {
+    // Sizes still proving themselves stable are made now as well.
+    for (auto& [key, image] : m_images) {
+        for (const Wish& w : image.wishes)
+            if (w.lastFrame == m_frame) Request(key, image, w.width, w.height);
+        image.wishes.clear();
+    }
+    std::vector<Result> done;
+    {
+        std::unique_lock lock(m_mutex);
+        m_resultReady.wait(lock, [&] { return m_jobs.empty() && m_busy == 0; });
+        done.swap(m_results);
+    }
+    for (Result& r : done) Upload(r);
+}
+
+void TextureCache::WorkerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobReady.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+            if (m_stop) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_busy;
+        }
+        Result result = Rasterise(job);
+        {
+            std::lock_guard lock(m_mutex);
+            --m_busy;
+            if (m_stop) {
+                SDL_FreeSurface(result.surface);
+                return;
+            }
+            m_results.push_back(std::move(result));
+        }
+        m_resultReady.notify_all();
+    }
+}
+
+SDL_Surface* TextureCache::Compose(SDL_Surface& raster, const Job& job) {
+    SDL_Surface* panel =
+        SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!panel) return nullptr;
+    SDL_Surface* source = SDL_ConvertSurfaceFormat(&raster, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!source) {
+        SDL_FreeSurface(panel);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);  // copy alpha, do not blend it
+    const SpriteBorder& b = job.look.border;
+    // Corners as drawn: scaled, but never more than half the panel.
+    float scale = job.look.borderScale;
+    float fit = std::min({1.0f, job.width / std::max(1.0f, (b.left + b.right) * scale),
+                          job.height / std::max(1.0f, (b.bottom + b.top) * scale)});
+    auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+    float kx = static_cast<float>(source->w) / job.naturalWidth;
+    float ky = static_cast<float>(source->h) / job.naturalHeight;
+    int srcX[4] = {0, px(b.left * kx), source->w - px(b.right * kx), source->w};
+    int srcY[4] = {0, px(b.top * ky), source->h - px(b.bottom * ky), source->h};
+    int dstX[4] = {0, px(b.left * scale * fit), job.width - px(b.right * scale * fit), job.width};
+    int dstY[4] = {0, px(b.top * scale * fit), job.height - px(b.bottom * scale * fit), job.height};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SDL_Rect s{srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]};
+            SDL_Rect d{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+            if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+            SDL_BlitScaled(source, &s, panel, &d);
+        }
+    SDL_FreeSurface(source);
+    return panel;
+}
+
+TextureCache::Result TextureCache::Rasterise(const Job& job) const {
+    Result result{job.key, job.width, job.height, nullptr, false, {}};
+    SDL_Surface* loaded = nullptr;
+    if (job.svg) {
+        int w = job.width, h = job.height;
+        if (job.look.borderScale > 0) {  // the whole image at the corners' scale, cut up later
+            w = std::max(1, static_cast<int>(std::lround(job.naturalWidth * job.look.borderScale)));
+            h = std::max(1,
+                         static_cast<int>(std::lround(job.naturalHeight * job.look.borderScale)));
+        }
+        std::string text = ResizeSvg(*job.bytes, w, h, job.naturalWidth, job.naturalHeight);
+        if (text.empty()) {
+            result.error = "not an SVG image";
+            return result;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        loaded = IMG_LoadSVG_RW(rw);
+        SDL_RWclose(rw);
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
+        loaded = IMG_Load_RW(rw, 1);
+    }
+    if (!loaded) {
+        result.error = IMG_GetError();
+        return result;
+    }
+    if (job.look.borderScale > 0) {
+        SDL_Surface* panel = Compose(*loaded, job);
+        SDL_FreeSurface(loaded);
+        loaded = panel;
+        if (!loaded) {
+            result.error = SDL_GetError();
+            return result;
+        }
+    }
+    result.surface = SDL_ConvertSurfaceFormat(loaded, m_format, 0);
+    SDL_FreeSurface(loaded);
+    if (!result.surface) {
+        result.error = SDL_GetError();
+        return result;
+    }
+    if (!IsWhite(job.look.tint)) Multiply(*result.surface, job.look.tint);
+    result.opaque = AllOpaque(*result.surface);
+    if (result.opaque && m_opaqueFormat != m_format) {
+        // No alpha to keep: the target's own format makes the blit a plain copy.
+        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(result.surface, m_opaqueFormat, 0)) {
+            SDL_FreeSurface(result.surface);
+            result.surface = plain;
+        }
+    }
+    return result;
+}
+
+}  // namespace lh::desktop

@@ -1,0 +1,174 @@
+#pragma once
+// Internal to lh_desktop. Textures of the art, rasterised at the size they are drawn.
+//
+// The software renderer blits an image fast only when it is drawn at its own size (no
+// scaling) and in the target's pixel format, so every SVG is rasterised at the pixel size it
+// appears on the screen. Rasterising is slow (a full-screen background takes tens of
+// milliseconds), so it runs on worker threads: a draw at a new size uses the nearest raster
+// there is, scaled, and asks for an exact one once the size has held for a few frames (a
+// camera zoom passes through many sizes and settles on one). PNG images load once at their
+// own size.
+
+#include <SDL2/SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Sprite.hpp"
+
+namespace lh::desktop {
+
+/// How an image is made up beyond its size, for TextureCache::Get.
+struct TextureLook {
+    /// Above 0: the image as a 9-slice panel, corners of `border` image pixels times this,
+    /// composed once on a worker so a panel is one blit.
+    float borderScale = 0;
+    /// The 9-slice border, in pixels of the image.
+    SpriteBorder border;
+    /// A tint baked into the pixels (a tinted blit is several times slower than a plain one).
+    /// A tint is baked once it has held for TextureCache::kStableFrames, so a fading colour does
+    /// not make a raster per frame; until then the view is untinted and says so.
+    Color tint;
+};
+
+/// Rasters of images by path and size, made off the main thread. Get, BeginFrame and WaitIdle
+/// are main-thread only (they touch the renderer); the workers touch only the job queue.
+class TextureCache {
+public:
+    /// Frames a new size must hold before an exact raster is made for it.
+    static constexpr int kStableFrames = 4;
+    /// Frames after which a raster nobody drew is freed.
+    static constexpr int kEvictFrames = 180;
+    /// Rasters kept per image at most (the least recently drawn goes first).
+    static constexpr std::size_t kMaxRastersPerImage = 4;
+    /// Largest raster side in pixels; larger requests are clamped and scaled on drawing.
+    static constexpr int kMaxSide = 4096;
+    /// A first raster larger than this many pixels is preceded by one a quarter its size, made
+    /// in a fraction of the time, so a big background shows from the first frames on.
+    static constexpr int kPreviewPixels = 256 * 1024;
+
+    /// A texture to draw an image with.
+    struct View {
+        SDL_Texture* texture = nullptr;  ///< null: nothing to draw yet (or the image failed)
+        int width = 0, height = 0;       ///< the texture's size in pixels
+        /// True when the texture has exactly the requested size (a 1:1 blit).
+        bool exact = false;
+        /// True when the look's tint is in the pixels already; otherwise the drawer tints.
+        bool tinted = true;
+    };
+    /// How an image is made up beyond its size.
+    using Look = TextureLook;
+
+    /// Makes textures for `renderer`, which draws in `targetFormat`, with `workers` rasterising
+    /// threads (at least 1). Images with transparency get the format with alpha laid out as the
+    /// target (TextureFormatFor); opaque ones get the target's own, so their blits are copies.
+    TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers = 2);
+    /// Stops the workers and frees every texture.
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    /// The image at `path` (an SVG or PNG file) for drawing at `width` x `height` pixels, made
+    /// up as `look` says. An image that cannot be read logs one error and never draws.
+    View Get(const std::filesystem::path& path, int width, int height, const Look& look = {});
+    /// Size of the image in its own pixels; false when it cannot be read.
+    bool NaturalSize(const std::filesystem::path& path, int& width, int& height);
+    /// Call once per frame before drawing: uploads finished rasters, frees unused ones.
+    void BeginFrame();
+    /// Blocks until every raster asked for so far is made and uploaded, including the exact
+    /// ones that the stability rule holds back (screenshots and tests want the final look).
+    void WaitIdle();
+    /// Bytes of pixels held in textures.
+    std::size_t TextureBytes() const { return m_textureBytes; }
+    /// Rasters made since the cache was created.
+    std::uint64_t RastersMade() const { return m_rastersMade; }
+    /// Draws since the last BeginFrame that had no texture at all yet.
+    int missedThisFrame() const { return m_missed; }
+
+private:
+    struct Raster {
+        int width = 0, height = 0;
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Wish {
+        int width = 0, height = 0;
+        int streak = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    struct Image {
+        bool read = false;
+        bool failed = false;
+        bool svg = false;
+        int naturalWidth = 0, naturalHeight = 0;
+        std::shared_ptr<const std::string> bytes;  // the whole file
+        std::vector<Raster> rasters;
+        std::vector<Wish> wishes;
+        std::vector<std::pair<int, int>> pending;  // sizes being rasterised
+        Look look;  // a variant of the file: a 9-slice composition, a baked tint
+    };
+    struct Job {
+        std::string key;
+        std::shared_ptr<const std::string> bytes;
+        bool svg = false;
+        int width = 0, height = 0;
+        int naturalWidth = 0, naturalHeight = 0;  // for an SVG without a viewBox
+        Look look;
+    };
+    struct Result {
+        std::string key;
+        int width = 0, height = 0;
+        SDL_Surface* surface = nullptr;  // in m_opaqueFormat when opaque, else m_format
+        bool opaque = false;
+        std::string error;
+    };
+
+    Image& ReadImage(const std::string& key, const std::filesystem::path& path);
+    Image* Variant(const std::filesystem::path& path, const Look& look, std::string& key);
+    View Lookup(const std::string& key, Image& image, int width, int height);
+    void Request(const std::string& key, Image& image, int width, int height);
+    void Upload(Result& result);
+    void WorkerLoop();
+    Result Rasterise(const Job& job) const;
+    static SDL_Surface* Compose(SDL_Surface& raster, const Job& job);
+
+    SDL_Renderer& m_renderer;
+    const std::uint32_t m_format;        // with alpha
+    const std::uint32_t m_opaqueFormat;  // the target's
+    std::unordered_map<std::string, Image> m_images;
+    std::unordered_map<std::string, Wish> m_tintWishes;  // variant key -> how long it held
+    std::uint64_t m_frame = 1;
+    std::size_t m_textureBytes = 0;
+    std::uint64_t m_rastersMade = 0;
+    int m_missed = 0;
+
+    // Shared with the workers, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_jobReady;
+    std::condition_variable m_resultReady;
+    std::deque<Job> m_jobs;
+    std::vector<Result> m_results;
+    int m_busy = 0;  // jobs taken by a worker and not yet in m_results
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+/// The 32-bit format with alpha whose colour layout matches `targetFormat`, so a blit onto the
+/// target needs no swizzle: ARGB8888 for XRGB targets, ABGR8888 for XBGR ones.
+std::uint32_t TextureFormatFor(std::uint32_t targetFormat);
+
+/// The text of an SVG file with its root element resized to `width` x `height` pixels and its
+/// aspect ratio let go, so a rasteriser draws it at exactly that size. Empty when the file has
+/// no <svg> element.
+std::string ResizeSvg(const std::string& svg, int width, int height, int naturalWidth,
+                      int naturalHeight);
+
+}  // namespace lh::desktop

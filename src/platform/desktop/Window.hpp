@@ -1,0 +1,55 @@
+#pragma once
+// Internal to lh_desktop. The game's window and the SDL renderer that draws into it.
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.hpp"
+
+namespace lh::desktop {
+
+/// One resizable window with its renderer. Main thread only.
+class Window {
+public:
+    /// What the window starts as.
+    struct Settings {
+        std::string title = "Ledgehop";  ///< the window's caption
+        int width = 1280, height = 720;  ///< points
+        bool vsync = true;
+        bool hidden = false;  ///< for screenshots: drawn but never shown
+    };
+
+    /// Opens the window (SDL video must be initialised); null with `error` when it cannot be.
+    /// SDL_RENDER_DRIVER picks the renderer ("software" for the CPU one).
+    static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// The SDL window.
+    SDL_Window& sdl() { return *m_window; }
+    /// The renderer drawing into it.
+    SDL_Renderer& renderer() { return *m_renderer; }
+    /// The pixel format the renderer draws in (what textures should match).
+    std::uint32_t targetFormat() const { return m_format; }
+    /// The renderer's name ("software", "opengl" ...).
+    std::string rendererName() const;
+    /// Size in points (what mouse events report).
+    Vector2 PointSize() const;
+    /// Size in pixels of what is drawn.
+    Vector2 PixelSize() const;
+    /// Between a window and the whole screen.
+    void ToggleFullscreen();
+    /// Shows the frame drawn since the last call.
+    void Present() { SDL_RenderPresent(m_renderer); }
+
+private:
+    Window() = default;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::uint32_t m_format = SDL_PIXELFORMAT_ARGB8888;
+};
+
+}  // namespace lh::desktop

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "app/Game.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/desktop/DesktopTestSupport.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/RenderTypes.hpp"
+#include "platform/render/RenderWorld.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/TempAssets.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiTypes.hpp"
+
+namespace lh::desktop {
+namespace {
+
+constexpr Uint32 kSky = 0x000080, kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff,
+                 kYellow = 0xffff00, kMagenta = 0xff00ff;
+
+// A 400 x 200 picture of a camera of size 2 at the origin: 50 pixels per world unit, world x from
+// -4 to 4 and y from -2 to 2, so world (x, y) is pixel (200 + 50x, 100 - 50y).
+class RenderOffscreen : public ::testing::Test {
+protected:
+    TempAssets assets;
+    std::unique_ptr<Engine> engine;
+    OffscreenFrame frame{400, 200};
+
+    void SetUp() override {
+        assets.Write("art/red.svg", BandsSvg(100, 100, {"#ff0000"}));
+        assets.Write("art/green.svg", BandsSvg(100, 100, {"#00ff00"}));
+        assets.Write("art/two.svg", BandsSvg(100, 50, {"#0000ff", "#ffff00"}));
+        Engine::Options options;
+        options.assetsDir = assets.root();
+        engine = std::make_unique<Engine>(std::move(options));
+        RegisterUiTypes(*engine);
+        GameObject& cam = engine->CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({0, 0, -10});
+        auto& camera = cam.AddComponent<Camera>();
+        camera.orthographicSize = 2;
+        camera.backgroundColor = {0, 0, 128 / 255.0f, 1};
+    }
+
+    SpriteRenderer& Sprite(const char* name, const char* image, Vector3 at, int order = 0) {
+        GameObject& o = engine->CreateObject(name);
+        o.transform().SetPosition(at);
+        auto& r = o.AddComponent<SpriteRenderer>();
+        std::string error;
+        r.sprite = LoadAsset<lh::Sprite>(*engine, image, error);
+        EXPECT_TRUE(r.sprite) << error;
+        r.sortingOrder = order;
+        return r;
+    }
+};
+
+TEST_F(RenderOffscreen, TheCameraPlacesSpritesByTheirPivotInSortingOrder) {
+    Sprite("Red", "art/red.svg", {1, 0.5f}, 1);
+    Sprite("Green", "art/green.svg", {1.5f, 0.5f}, 2);  // on top where they overlap
+    Sprite("Hidden", "art/green.svg", {-1, -1}, 0).enabled = false;
+    frame.Draw(*engine);
+    EXPECT_EQ(frame.At(5, 5), kSky);
+    EXPECT_EQ(frame.At(240, 75), kRed);    // world (0.8, 0.5)
+    EXPECT_EQ(frame.At(270, 75), kGreen);  // (1.4, 0.5): both cover it, green sorts later
+    EXPECT_EQ(frame.At(240, 110), kSky);   // (0.8, -0.2): below the red square
+    EXPECT_EQ(frame.At(150, 150), kSky);   // a disabled renderer draws nothing
+}
+
+TEST_F(RenderOffscreen, MirroringRotationAndTheCamerasAspectAreHonoured) {
+    Sprite("Mirrored", "art/two.svg", {-2, 1}).transform().SetLocalScale({-1, 1, 1});
+    Sprite("Flipped", "art/two.svg", {-2, -1}).flipX = true;
+    auto& turned = Sprite("Turned", "art/two.svg", {2, -1});
+    turned.transform().SetLocalEulerAngles({0, 0, 90});  // blue half now below the pivot
+    frame.Draw(*engine);
+    // Mirrored by scale: yellow on the left, blue on the right.
+    EXPECT_EQ(frame.At(200 - 100 - 15, 50), kYellow);
+    EXPECT_EQ(frame.At(200 - 100 + 15, 50), kBlue);
+    EXPECT_EQ(frame.At(200 - 100 - 15, 150), kYellow);  // flipX does the same
+    EXPECT_EQ(frame.At(200 + 100, 150 - 15), kYellow);  // turned counter-clockwise: right is up
+    EXPECT_EQ(frame.At(200 + 100, 150 + 15), kBlue);
+    // A wider screen shows more world sideways, not a stretched picture.
+    OffscreenFrame wide(800, 200);
+    wide.Draw(*engine);
+    EXPECT_EQ(wide.At(400 - 100 - 15, 50), kYellow);
+    EXPECT_EQ(wide.At(400 - 100 + 15, 50), kBlue);
+}
+
+TEST_F(RenderOffscreen, ARepeatingMaterialTilesAndScrollsTheTexture) {
+    auto& quad = Sprite("Scrolling", "art/two.svg", {0, 0});
+    quad.transform().SetLocalScale({2, 2, 1});  // 2 x 1 world units: x -1..1, 100 pixels wide
+    auto material = std::make_shared<Material>();
+    material->mainTextureScale = {2, 1};  // [blue|yellow|blue|yellow]
+    quad.sharedMaterial = material;
+    frame.Draw(*engine);
+    int row = 100;
+    std::vector<Uint32> expected{kBlue, kYellow, kBlue, kYellow};
+    // Sampled 15 pixels into each half repeat: texture coordinate 0.3, 0.8, 1.3, 1.8.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(frame.At(165 + 25 * i, row), expected[i]) << i;
+    material->mainTextureOffset = {0.25f, 0};  // a quarter of a repeat: coordinates 0.55 ...
+    frame.Draw(*engine);
+    expected = {kYellow, kBlue, kYellow, kBlue};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(frame.At(165 + 25 * i, row), expected[i]) << i;
+    EXPECT_EQ(frame.At(140, row), kSky) << "nothing outside the quad";
+}
+
+TEST_F(RenderOffscreen, TheCanvasScalesImagesFillsAndTextsFromItsReferenceResolution) {
+    GameObject& c = engine->CreateObject("Canvas");
+    auto& canvas = c.AddComponent<Canvas>();
+    canvas.referenceResolution = {200, 100};  // two pixels per canvas unit on this picture
+    canvas.matchWidthOrHeight = 1;
+    auto place = [&](const char* name, Vector2 at, Vector2 size) -> GameObject& {
+        GameObject& o = engine->CreateObject(name, &c);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        rt.anchoredPosition = at;
+        rt.sizeDelta = size;
+        return o;
+    };
+    auto& plain = place("Plain", {5, 5}, {20, 10}).AddComponent<lh::Image>();
+    plain.color = {1, 0, 1, 1};
+    auto& half = place("Half", {50, 5}, {40, 20}).AddComponent<lh::Image>();
+    std::string error;
+    half.sprite = LoadAsset<lh::Sprite>(*engine, "art/red.svg", error);
+    half.type = lh::Image::Type::Filled;
+    half.fillMethod = lh::Image::FillMethod::Horizontal;
+    half.fillAmount = 0.5f;
+    auto& label = place("Label", {110, 50}, {80, 40}).AddComponent<lh::Text>();
+    label.text = "Ledgehop";
+    label.fontSize = 12;
+    label.color = {1, 1, 1, 1};
+    label.alignment = TextAnchor::MiddleCenter;
+    frame.Draw(*engine);
+    EXPECT_EQ(frame.At(12, 200 - 12), kMagenta);  // canvas (6, 6), bottom-left origin
+    EXPECT_EQ(frame.At(60, 200 - 12), kSky) << "the plain image ends at canvas x 25";
+    EXPECT_EQ(frame.At(110, 200 - 30), kRed);  // the filled half
+    EXPECT_EQ(frame.At(170, 200 - 30), kSky);  // the rest is not drawn
+    int white = 0;
+    for (int y = 200 - 180; y < 200 - 100; ++y)
+        for (int x = 220; x < 380; ++x) white += frame.At(x, y) == 0xffffff;
+    EXPECT_GT(white, 40) << "the label's glyphs";
+}
+
+TEST(RenderShowcase, TheStartupSceneDrawsAFullPictureOffScreen) {
+    GameConfig config;
+    config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
+    config.dataDir =
+        std::filesystem::temp_directory_path() / ("ledgehop-render-" + std::to_string(::getpid()));
+    {
+        Game game(config);
+        std::string error;
+        ASSERT_TRUE(game.Start(std::nullopt, error)) << error;
+        game.RunHeadless(1.0, std::nullopt);
+        OffscreenFrame frame(640, 360);
+        frame.Draw(game.engine());
+        EXPECT_EQ(frame.textures->missedThisFrame(), 0) << "every image had a texture";
+        std::set<Uint32> colours(frame.pixels.begin(), frame.pixels.end());
+        EXPECT_GT(colours.size(), 500u) << "a picture, not a blank screen";
+        std::map<Uint32, std::size_t> counts;
+        for (Uint32 p : frame.pixels) ++counts[p & 0xffffff];
+        std::size_t most = 0;
+        for (auto& [colour, n] : counts) most = std::max(most, n);
+        EXPECT_LT(most, frame.pixels.size() / 4) << "no colour fills much of the screen";
+    }
+    std::filesystem::remove_all(config.dataDir);
+}
+
+}  // namespace
+}  // namespace lh::desktop

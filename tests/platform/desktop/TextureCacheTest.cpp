@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/DesktopTestSupport.hpp"
+#include "platform/render/TempAssets.hpp"
+
+namespace lh::desktop {
+namespace {
+
+TEST(ResizeSvg, TheRootElementTakesTheNewSizeAndLetsTheAspectGo) {
+    std::string svg =
+        R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="80" height="40" )"
+        R"(viewBox="0 0 80 40" preserveAspectRatio="xMidYMid"><rect stroke-width="3"/></svg>)";
+    std::string out = ResizeSvg(svg, 33, 17, 80, 40);
+    EXPECT_NE(out.find(R"(<svg width="33" height="17" preserveAspectRatio="none")"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"(viewBox="0 0 80 40")"), std::string::npos);
+    EXPECT_EQ(out.find("xMidYMid"), std::string::npos);
+    EXPECT_NE(out.find(R"(stroke-width="3")"), std::string::npos)
+        << "other elements stay as they were";
+    // Without a viewBox the old size becomes one, so the drawing scales.
+    EXPECT_NE(ResizeSvg(R"(<svg width="80" height="40"/>)", 8, 4, 80, 40)
+                  .find(R"(viewBox="0 0 80 40"/>)"),
+              std::string::npos);
+    EXPECT_EQ(ResizeSvg("<png>", 8, 4, 80, 40), "");
+}
+
+TEST(TextureCache, RastersAreMadeAtTheDrawnSizeOnceASizeHolds) {
+    TempAssets assets;
+    auto path = assets.Write("art/wide.svg", BandsSvg(80, 40, {"#ff0000", "#0000ff"}));
+    OffscreenFrame frame(64, 64);
+    TextureCache& cache = *frame.textures;
+    EXPECT_FALSE(cache.Get(path, 33, 17).texture) << "the first raster is still being made";
+    cache.WaitIdle();
+    auto first = cache.Get(path, 33, 17);
+    ASSERT_TRUE(first.texture);
+    EXPECT_TRUE(first.exact);
+    EXPECT_EQ(first.width, 33);
+    EXPECT_EQ(first.height, 17);  // not kept at the file's 2:1
+
+    // A new size (a zoom) draws the nearest raster until it has held for a few frames.
+    for (int frameNo = 1; frameNo < TextureCache::kStableFrames; ++frameNo) {
+        cache.BeginFrame();
+        auto view = cache.Get(path, 40, 20);
+        EXPECT_FALSE(view.exact);
+        EXPECT_EQ(view.width, 33);
+    }
+    cache.BeginFrame();
+    cache.Get(path, 40, 20);  // held long enough: asked for now
+    cache.WaitIdle();
+    cache.BeginFrame();
+    EXPECT_TRUE(cache.Get(path, 40, 20).exact);
+    EXPECT_EQ(cache.RastersMade(), 2u);
+
+    // Unused rasters go after a while.
+    std::size_t before = cache.TextureBytes();
+    for (int i = 0; i <= TextureCache::kEvictFrames + 1; ++i) {
+        cache.BeginFrame();
+        cache.Get(path, 40, 20);
+    }
+    EXPECT_EQ(cache.TextureBytes(), before - 33 * 17 * 4);
+}
+
+TEST(TextureCache, AnUnreadableImageIsReportedAndNeverDrawn) {
+    TempAssets assets;
+    auto broken = assets.Write("art/broken.svg", "not an image");
+    OffscreenFrame frame(16, 16);
+    EXPECT_FALSE(frame.textures->Get(broken, 10, 10).texture);
+    frame.textures->WaitIdle();
+    EXPECT_FALSE(frame.textures->Get(broken, 10, 10).texture);
+    EXPECT_FALSE(frame.textures->Get(assets.root() / "art/missing.svg", 10, 10).texture);
+}
+
+}  // namespace
+}  // namespace lh::desktop
