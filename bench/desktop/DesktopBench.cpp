@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "app/Game.hpp"
@@ -43,7 +45,8 @@ std::unique_ptr<Game> StartShowcase() {
     return game;
 }
 
-/// Runs the frames: `running` holds the run button from the start.
+/// Runs the frames: `running` (range 0) holds the run button from the start; `paced` (range 1)
+/// waits out each 1/60 s as the game does, so caches cool between frames as they do in play.
 void Frames(benchmark::State& state, SDL_Renderer& sdl, std::uint32_t format,
             std::function<void()> present) {
     auto game = StartShowcase();
@@ -65,7 +68,15 @@ void Frames(benchmark::State& state, SDL_Renderer& sdl, std::uint32_t format,
     textures.WaitIdle();
     for (int i = 0; i < 30; ++i) engine.Tick(kFrame);
     textures.WaitIdle();
-    for (auto _ : state) engine.Tick(kFrame);
+    const bool paced = state.range(1) != 0;
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine.Tick(kFrame);
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
     engine.RemovePhaseHook(hook);
     state.counters["drawn"] = drawer.sprites().drawnCount() + drawer.ui().drawnCount();
     state.counters["textureMB"] = static_cast<double>(textures.TextureBytes()) / (1 << 20);
@@ -101,18 +112,22 @@ void InWindow(benchmark::State& state) {
 
 }  // namespace
 
+// {running, paced}: frames back to back standing and running, then at 60 frames a second.
 BENCHMARK(Offscreen)
-    ->ArgName("running")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"running", "paced"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
 BENCHMARK(InWindow)
-    ->ArgName("running")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"running", "paced"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)

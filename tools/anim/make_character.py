@@ -154,10 +154,10 @@ def r(v):
 
 
 def clip(state, nodes):
-    spec = STATES[state]
+    state_keys = STATES[state]
     by = {n["node"]: n for n in nodes}
     paths = node_paths(nodes)
-    keys = [(t, spec["keys"][0][1] if p == "first" else p) for t, p in spec["keys"]]
+    keys = [(t, state_keys["keys"][0][1] if p == "first" else p) for t, p in state_keys["keys"]]
     animated = sorted({k for _, p in keys for k in p if k in by})
     curves = []
     for node in animated:
@@ -175,7 +175,7 @@ def clip(state, nodes):
             curves.append({"path": paths[node], "property": "color",
                            "keys": [{"time": t, "value": p.get("color", [1, 1, 1, 1])}
                                     for t, p in keys]})
-    return {"loop": spec["loop"], "length": spec["length"], "curves": curves}
+    return {"loop": state_keys["loop"], "length": state_keys["length"], "curves": curves}
 
 
 def prefab(slots, parts, nodes):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
@@ -45,18 +46,39 @@ void SpriteDrawer::Draw(Engine& engine) {
         m_renderer.Clear({0, 0, 0, 1});
         return;
     }
-    m_renderer.Clear(camera->backgroundColor);
     View view;
     view.eye = camera->transform().Position().xy();
     view.width = out.x;
     view.height = out.y;
     view.pixelsPerUnit = out.y / (2 * std::max(0.001f, camera->orthographicSize));
-    for (Component* c : world.DrawList()) {
+    std::vector<Component*> list = world.DrawList();
+    // A background that hides the whole screen makes clearing it first wasted work.
+    auto* first = list.empty() ? nullptr : dynamic_cast<SpriteRenderer*>(list.front());
+    if (!first || !Covers(*first, view)) m_renderer.Clear(camera->backgroundColor);
+    for (Component* c : list) {
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
             DrawSprite(*sprite, view);
         else if (auto* particles = dynamic_cast<ParticleSystem*>(c))
             DrawParticles(*particles, view);
     }
+}
+
+bool SpriteDrawer::Covers(const SpriteRenderer& renderer, const View& view) const {
+    const Sprite* sprite = renderer.sprite.get();
+    if (!sprite || !m_renderer.textures().KnownOpaque(sprite->imagePath())) return false;
+    Color tint = renderer.color;
+    if (const Material* m = renderer.sharedMaterial.get()) tint = Multiply(tint, m->color);
+    if (tint.a < 1) return false;
+    Affine m = renderer.transform().LocalToWorld();
+    Vector3 ex = m.ApplyLinear({1, 0, 0}), ey = m.ApplyLinear({0, 1, 0});
+    if (std::fabs(ex.y) > 1e-6f || std::fabs(ey.x) > 1e-6f) return false;  // turned
+    Vector2 world = sprite->worldSize(), pivot = sprite->pivot();
+    float w = std::fabs(ex.x) * world.x * view.pixelsPerUnit;
+    float h = std::fabs(ey.y) * world.y * view.pixelsPerUnit;
+    SDL_FPoint at = view.ToScreen(m.t);
+    // Whole pixels short of the edges, as the blit rounds them.
+    float left = at.x - pivot.x * w, top = at.y - (1 - pivot.y) * h;
+    return left <= -1 && top <= -1 && left + w >= view.width + 1 && top + h >= view.height + 1;
 }
 
 void SpriteDrawer::DrawSprite(const SpriteRenderer& renderer, const View& view) {
@@ -103,17 +125,48 @@ void SpriteDrawer::DrawSprite(const SpriteRenderer& renderer, const View& view) 
         float y0 = std::round(rect.y), y1 = std::round(rect.y + rect.h);
         if (x1 <= x0 || y1 <= y0) return;
         SDL_FRect snapped{x0, y0, x1 - x0, y1 - y0};
+        if (flip != SDL_FLIP_NONE) {
+            // A mirrored raster is a plain blit; mirroring in the blit is several times slower.
+            TextureCache::Look mirrored = look;
+            mirrored.flipX = flipX;
+            mirrored.flipY = flipY;
+            auto ready = m_renderer.textures().Get(sprite->imagePath(), static_cast<int>(x1 - x0),
+                                                   static_cast<int>(y1 - y0), mirrored);
+            if (ready.texture) {
+                m_renderer.DrawView(ready, snapped, 0, {}, SDL_FLIP_NONE,
+                                    ready.tinted ? Color{} : tint);
+                return;
+            }
+        }
         auto tex = m_renderer.textures().Get(sprite->imagePath(), static_cast<int>(x1 - x0),
                                              static_cast<int>(y1 - y0), look);
         SDL_FPoint pivotIn{at.x - x0, at.y - y0};
         m_renderer.DrawView(tex, snapped, 0, pivotIn, flip, tex.tinted ? Color{} : tint);
         return;
     }
-    auto tex = m_renderer.textures().Get(sprite->imagePath(),
-                                         std::max(1, static_cast<int>(std::lround(w))),
-                                         std::max(1, static_cast<int>(std::lround(h))), look);
+    int pw = std::max(1, static_cast<int>(std::lround(w)));
+    int ph = std::max(1, static_cast<int>(std::lround(h)));
     // SDL turns clockwise on a screen whose y points down; the world turns counter-clockwise.
-    m_renderer.DrawView(tex, rect, -degrees, centre, flip, tex.tinted ? Color{} : tint);
+    double clockwise = -degrees;
+    // A raster made turned (to the whole degree) is a plain blit: the centre of the picture
+    // goes where turning the rect about the pivot takes it.
+    TextureCache::Look turned = look;
+    turned.degrees = static_cast<int>(std::lround(clockwise));
+    turned.flipX = flipX;
+    turned.flipY = flipY;
+    auto ready = m_renderer.textures().Get(sprite->imagePath(), pw, ph, turned);
+    if (ready.texture) {
+        double a = turned.degrees * 3.14159265358979 / 180;
+        float dx = rect.x + w / 2 - at.x, dy = rect.y + h / 2 - at.y;
+        float cx = at.x + static_cast<float>(dx * std::cos(a) - dy * std::sin(a));
+        float cy = at.y + static_cast<float>(dx * std::sin(a) + dy * std::cos(a));
+        SDL_FRect r{std::round(cx - ready.width / 2.0f), std::round(cy - ready.height / 2.0f),
+                    static_cast<float>(ready.width), static_cast<float>(ready.height)};
+        m_renderer.DrawView(ready, r, 0, {}, SDL_FLIP_NONE, ready.tinted ? Color{} : tint);
+        return;
+    }
+    auto tex = m_renderer.textures().Get(sprite->imagePath(), pw, ph, look);
+    m_renderer.DrawView(tex, rect, clockwise, centre, flip, tex.tinted ? Color{} : tint);
 }
 
 void SpriteDrawer::DrawTiled(const SpriteRenderer& renderer, const SDL_FRect& quad, Vector2 repeat,

@@ -40,6 +40,8 @@ private:
                     height / 2 - (world.y - eye.y) * pixelsPerUnit};
         }
     };
+    /// True when the renderer's opaque image hides the whole screen.
+    bool Covers(const SpriteRenderer& renderer, const View& view) const;
     void DrawSprite(const SpriteRenderer& renderer, const View& view);
     void DrawTiled(const SpriteRenderer& renderer, const SDL_FRect& quad, Vector2 repeat,
                    Vector2 offset, Color tint);

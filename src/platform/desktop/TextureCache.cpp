@@ -120,6 +120,45 @@ std::string ResizeSvg(const std::string& svg, int width, int height, int natural
            svg.substr(close);
 }
 
+std::string TurnSvg(const std::string& svg, int width, int height, int naturalWidth,
+                    int naturalHeight, int degrees, bool flipX, bool flipY, int& canvasWidth,
+                    int& canvasHeight) {
+    std::size_t open = svg.find("<svg");
+    if (open == std::string::npos) return {};
+    std::size_t close = svg.find('>', open);
+    std::size_t end = svg.rfind("</svg>");
+    if (close == std::string::npos || end == std::string::npos || end < close) return {};
+    std::string tag = svg.substr(open, close - open);
+    // The drawing's own coordinates: its viewBox, else its natural size.
+    double vx = 0, vy = 0, vw = naturalWidth, vh = naturalHeight;
+    for (std::size_t at = tag.find("viewBox"); at != std::string::npos;) {
+        std::size_t q = tag.find_first_of("\"'", at);
+        if (q == std::string::npos) break;
+        std::string box = tag.substr(q + 1, tag.find(tag[q], q + 1) - q - 1);
+        std::replace(box.begin(), box.end(), ',', ' ');
+        std::istringstream in(box);
+        double a, b, c, d;
+        if (in >> a >> b >> c >> d && c > 0 && d > 0) vx = a, vy = b, vw = c, vh = d;
+        break;
+    }
+    const double radians = degrees * 3.14159265358979 / 180;
+    const double cs = std::fabs(std::cos(radians)), sn = std::fabs(std::sin(radians));
+    canvasWidth = std::max(1, static_cast<int>(std::ceil(width * cs + height * sn - 1e-6)));
+    canvasHeight = std::max(1, static_cast<int>(std::ceil(width * sn + height * cs - 1e-6)));
+    std::ostringstream g;
+    g.precision(10);
+    g << "<g transform=\"translate(" << canvasWidth / 2.0 << " " << canvasHeight / 2.0
+      << ") rotate(" << degrees << ") scale(" << (flipX ? -1 : 1) * width / vw << " "
+      << (flipY ? -1 : 1) * height / vh << ") translate(" << -(vx + vw / 2) << " "
+      << -(vy + vh / 2) << ")\">";
+    std::string root = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                       std::to_string(canvasWidth) + "\" height=\"" + std::to_string(canvasHeight) +
+                       "\" viewBox=\"0 0 " + std::to_string(canvasWidth) + " " +
+                       std::to_string(canvasHeight) + "\">";
+    return svg.substr(0, open) + root + g.str() + svg.substr(close + 1, end - close - 1) + "</g>" +
+           svg.substr(end);
+}
+
 TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers)
     : m_renderer(renderer),
       m_format(TextureFormatFor(targetFormat)),
@@ -166,6 +205,11 @@ TextureCache::Image& TextureCache::ReadImage(const std::string& key,
     return image;
 }
 
+bool TextureCache::KnownOpaque(const std::filesystem::path& path) const {
+    auto it = m_images.find(path.string());
+    return it != m_images.end() && !it->second.rasters.empty() && it->second.opaque;
+}
+
 bool TextureCache::NaturalSize(const std::filesystem::path& path, int& width, int& height) {
     Image& image = ReadImage(path.string(), path);
     if (image.failed) return false;
@@ -205,12 +249,19 @@ TextureCache::Image* TextureCache::Variant(const std::filesystem::path& path, co
     Image& base = ReadImage(key, path);
     bool nine = look.borderScale > 0 && base.svg;
     bool tint = !IsWhite(look.tint);
-    if (base.failed || (!nine && !tint)) return &base;
-    if (nine)
-        key += "|9|" + std::to_string(look.border.left) + "," + std::to_string(look.border.bottom) +
-               "," + std::to_string(look.border.right) + "," + std::to_string(look.border.top) +
-               "|" + std::to_string(look.borderScale);
+    bool turn = (look.degrees != 0 || look.flipX || look.flipY) && base.svg && !nine;
+    if (base.failed || (!nine && !tint && !turn)) return &base;
+    if (nine) {
+        // Thousandths are finer than any visible difference, and format fast.
+        auto milli = [](float v) { return std::to_string(std::lround(v * 1000)); };
+        key += "|9|" + milli(look.border.left) + "," + milli(look.border.bottom) + "," +
+               milli(look.border.right) + "," + milli(look.border.top) + "|" +
+               milli(look.borderScale);
+    }
     if (tint) key += "|t|" + TintKey(look.tint);
+    if (turn)
+        key += "|r|" + std::to_string(look.degrees) + (look.flipX ? "x" : "") +
+               (look.flipY ? "y" : "");
     auto found = m_images.find(key);
     if (found != m_images.end()) return &found->second;
     Image variant = base;
@@ -219,6 +270,7 @@ TextureCache::Image* TextureCache::Variant(const std::filesystem::path& path, co
     variant.pending.clear();
     variant.look = look;
     if (!nine) variant.look.borderScale = 0;
+    if (!turn) variant.look.degrees = 0, variant.look.flipX = variant.look.flipY = false;
     return &m_images.emplace(key, std::move(variant)).first->second;
 }
 
@@ -268,10 +320,11 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
 
     Raster* nearest = nullptr;
     double best = 0;
+    const bool turned = image.look.degrees != 0 || image.look.flipX || image.look.flipY;
     for (Raster& r : image.rasters) {
         if (r.width == width && r.height == height) {
             r.lastUsed = m_frame;
-            return {r.texture, r.width, r.height, true};
+            return {r.texture, r.textureWidth, r.textureHeight, true};
         }
         double d = std::fabs(std::log(static_cast<double>(r.width) / width)) +
                    std::fabs(std::log(static_cast<double>(r.height) / height));
@@ -281,7 +334,7 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
         }
     }
 
-    if (image.rasters.empty() && image.pending.empty()) {
+    if (image.rasters.empty() && image.pending.empty() && !turned) {
         // The first look is never held back.
         if (image.svg && image.look.borderScale <= 0 && width * height > kPreviewPixels)
             Request(key, image, std::max(1, width / 4), std::max(1, height / 4));
@@ -298,12 +351,14 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
         wish->lastFrame = m_frame;
         if (wish->streak >= kStableFrames) Request(key, image, width, height);
     }
+    // Another angle is no stand-in for this one: the drawer turns the upright image instead.
+    if (turned) return {};
     if (!nearest) {
         ++m_missed;
         return {};
     }
     nearest->lastUsed = m_frame;
-    return {nearest->texture, nearest->width, nearest->height, false};
+    return {nearest->texture, nearest->textureWidth, nearest->textureHeight, false};
 }
 
 void TextureCache::Upload(Result& result) {
@@ -345,7 +400,8 @@ void TextureCache::Upload(Result& result) {
         SDL_DestroyTexture(oldest->texture);
         image.rasters.erase(oldest);
     }
-    image.rasters.push_back(Raster{w, h, texture, m_frame});
+    image.rasters.push_back(Raster{result.width, result.height, w, h, texture, m_frame});
+    image.opaque = opaque;
     m_textureBytes += static_cast<std::size_t>(w) * h * 4;
     ++m_rastersMade;
 }
@@ -454,7 +510,12 @@ TextureCache::Result TextureCache::Rasterise(const Job& job) const {
             h = std::max(1,
                          static_cast<int>(std::lround(job.naturalHeight * job.look.borderScale)));
         }
-        std::string text = ResizeSvg(*job.bytes, w, h, job.naturalWidth, job.naturalHeight);
+        const TextureLook& look = job.look;
+        int canvasW = 0, canvasH = 0;
+        std::string text = look.degrees || look.flipX || look.flipY
+                               ? TurnSvg(*job.bytes, w, h, job.naturalWidth, job.naturalHeight,
+                                         look.degrees, look.flipX, look.flipY, canvasW, canvasH)
+                               : ResizeSvg(*job.bytes, w, h, job.naturalWidth, job.naturalHeight);
         if (text.empty()) {
             result.error = "not an SVG image";
             return result;

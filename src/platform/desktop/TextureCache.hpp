@@ -37,6 +37,13 @@ struct TextureLook {
     /// A tint is baked once it has held for TextureCache::kStableFrames, so a fading colour does
     /// not make a raster per frame; until then the view is untinted and says so.
     Color tint;
+    /// Whole degrees, clockwise on the screen: the image rasterised already turned (and
+    /// mirrored by the flips, before turning), so the blit neither turns nor scales. The view
+    /// is then the turned image's bounding box. Turned looks are made only once they have held
+    /// for TextureCache::kStableFrames (a fast animation turns a limb anew every frame); until
+    /// then the view has no texture and the drawer turns the upright image itself.
+    int degrees = 0;
+    bool flipX = false, flipY = false;
 };
 
 /// Rasters of images by path and size, made off the main thread. Get, BeginFrame and WaitIdle
@@ -79,6 +86,8 @@ public:
     /// The image at `path` (an SVG or PNG file) for drawing at `width` x `height` pixels, made
     /// up as `look` says. An image that cannot be read logs one error and never draws.
     View Get(const std::filesystem::path& path, int width, int height, const Look& look = {});
+    /// True once a raster of the image was made and had no transparent pixel.
+    bool KnownOpaque(const std::filesystem::path& path) const;
     /// Size of the image in its own pixels; false when it cannot be read.
     bool NaturalSize(const std::filesystem::path& path, int& width, int& height);
     /// Call once per frame before drawing: uploads finished rasters, frees unused ones.
@@ -95,7 +104,8 @@ public:
 
 private:
     struct Raster {
-        int width = 0, height = 0;
+        int width = 0, height = 0;  // as asked for (a turned raster is larger)
+        int textureWidth = 0, textureHeight = 0;
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
     };
@@ -110,6 +120,7 @@ private:
         bool svg = false;
         int naturalWidth = 0, naturalHeight = 0;
         std::shared_ptr<const std::string> bytes;  // the whole file
+        bool opaque = false;                       // its last raster had no transparency
         std::vector<Raster> rasters;
         std::vector<Wish> wishes;
         std::vector<std::pair<int, int>> pending;  // sizes being rasterised
@@ -164,6 +175,13 @@ private:
 /// The 32-bit format with alpha whose colour layout matches `targetFormat`, so a blit onto the
 /// target needs no swizzle: ARGB8888 for XRGB targets, ABGR8888 for XBGR ones.
 std::uint32_t TextureFormatFor(std::uint32_t targetFormat);
+
+/// The text of an SVG file drawn `width` x `height` pixels large, mirrored by the flips and then
+/// turned `degrees` clockwise about its centre, in a canvas the size of the turned picture's
+/// bounding box (returned in `canvasWidth`, `canvasHeight`). Empty when the file has no <svg>.
+std::string TurnSvg(const std::string& svg, int width, int height, int naturalWidth,
+                    int naturalHeight, int degrees, bool flipX, bool flipY, int& canvasWidth,
+                    int& canvasHeight);
 
 /// The text of an SVG file with its root element resized to `width` x `height` pixels and its
 /// aspect ratio let go, so a rasteriser draws it at exactly that size. Empty when the file has
