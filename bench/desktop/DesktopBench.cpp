@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "app/Game.hpp"
 #include "platform/desktop/DesktopRunner.hpp"

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // The gallery holds one character per animation role, each wearing another hand.
 class CharacterTest : public ::testing::Test {
 protected:
-    fs::path data = fs::temp_directory_path() / ("ledgehop-character-" + std::to_string(::getpid()));
+    fs::path data =
+        fs::temp_directory_path() / ("ledgehop-character-" + std::to_string(::getpid()));
     std::unique_ptr<Game> game;
 
     void SetUp() override {
@@ -41,7 +42,8 @@ protected:
 };
 
 TEST_F(CharacterTest, NineRolesPlayTheirStatesAndEveryCurveFindsItsPart) {
-    const char* roles[] = {"idle", "run", "air", "fallen", "ledgelaunch", "climb", "hang", "hit", "won"};
+    const char* roles[] = {"idle",  "run",  "air", "fallen", "ledgelaunch",
+                           "climb", "hang", "hit", "won"};
     LogCapture log;
     game->RunHeadless(0.5, std::nullopt);
     for (const char* role : roles) {

@@ -68,6 +68,7 @@ void SoundBank::Finish(const std::string& name, Entry& entry) {
         return;
     }
     auto wav = WavBytes(s.samples, SoundSynth::kSampleRate);
+    s.samples = {};  // the music is megabytes: hold one copy at a time
     entry.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!entry.chunk) {
         Log::Error("desktop: cannot mix the sound of clip \"" + name + "\": " + Mix_GetError());

@@ -149,8 +149,8 @@ std::string TurnSvg(const std::string& svg, int width, int height, int naturalWi
     g.precision(10);
     g << "<g transform=\"translate(" << canvasWidth / 2.0 << " " << canvasHeight / 2.0
       << ") rotate(" << degrees << ") scale(" << (flipX ? -1 : 1) * width / vw << " "
-      << (flipY ? -1 : 1) * height / vh << ") translate(" << -(vx + vw / 2) << " "
-      << -(vy + vh / 2) << ")\">";
+      << (flipY ? -1 : 1) * height / vh << ") translate(" << -(vx + vw / 2) << " " << -(vy + vh / 2)
+      << ")\">";
     std::string root = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                        std::to_string(canvasWidth) + "\" height=\"" + std::to_string(canvasHeight) +
                        "\" viewBox=\"0 0 " + std::to_string(canvasWidth) + " " +
@@ -540,21 +540,17 @@ TextureCache::Result TextureCache::Rasterise(const Job& job) const {
             return result;
         }
     }
-    result.surface = SDL_ConvertSurfaceFormat(loaded, m_format, 0);
+    // One conversion, straight to the format the texture will have: big rasters are several
+    // megabytes, and every extra copy adds to the game's peak memory.
+    const bool tinted = !IsWhite(job.look.tint);
+    result.opaque = AllOpaque(*loaded) && (!tinted || job.look.tint.a >= 1);
+    result.surface = SDL_ConvertSurfaceFormat(loaded, result.opaque ? m_opaqueFormat : m_format, 0);
     SDL_FreeSurface(loaded);
     if (!result.surface) {
         result.error = SDL_GetError();
         return result;
     }
-    if (!IsWhite(job.look.tint)) Multiply(*result.surface, job.look.tint);
-    result.opaque = AllOpaque(*result.surface);
-    if (result.opaque && m_opaqueFormat != m_format) {
-        // No alpha to keep: the target's own format makes the blit a plain copy.
-        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(result.surface, m_opaqueFormat, 0)) {
-            SDL_FreeSurface(result.surface);
-            result.surface = plain;
-        }
-    }
+    if (tinted) Multiply(*result.surface, job.look.tint);
     return result;
 }
 
