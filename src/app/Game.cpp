@@ -5,6 +5,12 @@
 #include <unistd.h>
 
 #include "ads/AdsTypes.hpp"
+#include "ads/KitSceneTypes.hpp"
+#include "flow/LevelFlowTypes.hpp"
+#include "flow/MenuTypes.hpp"
+#include "flow/SceneFlowTypes.hpp"
+#include "gameplay/LevelPropTypes.hpp"
+#include "gameplay/PlayerTypes.hpp"
 #include "app/OverlayShowcase.hpp"
 #include "app/PlayAnimation.hpp"
 #include "app/PresenterSet.hpp"
@@ -37,6 +43,12 @@ void RegisterAllTypes(Engine& engine) {
     ScrollTexture::Register(engine.Registry());
     PlayAnimation::Register(engine.Registry());
     RegisterAdsTypes(engine.Registry());
+    RegisterKitSceneTypes(engine.Registry());
+    RegisterPlayerTypes(engine.Registry());
+    RegisterLevelPropTypes(engine.Registry());
+    RegisterLevelFlowTypes(engine.Registry());
+    RegisterMenuTypes(engine.Registry());
+    RegisterSceneFlowTypes(engine.Registry());
 }
 
 std::filesystem::path FindAssetsDir(const char* argv0) {
