@@ -9,6 +9,7 @@
 #include "flow/LevelFlowTypes.hpp"
 #include "flow/MenuTypes.hpp"
 #include "flow/SceneFlowTypes.hpp"
+#include "gameplay/LedgeTypes.hpp"
 #include "gameplay/LevelPropTypes.hpp"
 #include "gameplay/PlayerTypes.hpp"
 #include "app/OverlayShowcase.hpp"
@@ -45,6 +46,7 @@ void RegisterAllTypes(Engine& engine) {
     RegisterAdsTypes(engine.Registry());
     RegisterKitSceneTypes(engine.Registry());
     RegisterPlayerTypes(engine.Registry());
+    RegisterLedgeTypes(engine.Registry());
     RegisterLevelPropTypes(engine.Registry());
     RegisterLevelFlowTypes(engine.Registry());
     RegisterMenuTypes(engine.Registry());
