@@ -1,4 +1,4 @@
-// CPU time of one rendered frame of the showcase level at 1280 x 720 with SDL's software
+// CPU time of one rendered frame of the first level at 1280 x 720 with SDL's software
 // renderer: off-screen (no display needed), and in a real window when there is a display
 // (run under `xvfb-run -a` with SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0).
 // Each frame is a whole game frame: the engine's tick, then drawing and presenting. "standing"
@@ -34,14 +34,14 @@ using namespace lh::desktop;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr float kFrame = 1.0f / 60;
 
-std::unique_ptr<Game> StartShowcase() {
+std::unique_ptr<Game> StartFirstLevel() {
     GameConfig config;
     config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
     config.dataDir =
         std::filesystem::temp_directory_path() / ("ledgehop-bench-" + std::to_string(::getpid()));
     auto game = std::make_unique<Game>(config);
     std::string error;
-    if (!game->Start(std::string("Startup"), error)) return nullptr;
+    if (!game->Start(std::string("GamePlay"), error)) return nullptr;
     return game;
 }
 
@@ -49,8 +49,8 @@ std::unique_ptr<Game> StartShowcase() {
 /// waits out each 1/60 s as the game does, so caches cool between frames as they do in play.
 void Frames(benchmark::State& state, SDL_Renderer& sdl, std::uint32_t format,
             std::function<void()> present) {
-    auto game = StartShowcase();
-    if (!game) return state.SkipWithError("the showcase scene does not load");
+    auto game = StartFirstLevel();
+    if (!game) return state.SkipWithError("the gameplay scene does not load");
     Engine& engine = game->engine();
     RenderWorld::Of(engine).SetScreenSize(kWidth, kHeight);
     TextureCache textures(sdl, format);

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "ads/AdConstants.hpp"
+#include "ads/ConsentManager.hpp"
 #include "ads/MobileToast.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/networks/AdNetworkAdmob.hpp"
 #include "ads/networks/AdNetworkAppLovin.hpp"
 #include "ads/networks/AnalyticsManager.hpp"
 #include "ads/networks/AnalyticsType.hpp"
-#include "ads/networks/ConsentFlags.hpp"
 #include "platform/core/Device.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
@@ -255,10 +255,10 @@ float AdsManager::Ram() {
 void AdsManager::ReportDeviceInfo() {
     const int bucket = std::clamp(static_cast<int>(std::ceil(Ram())), 0, kLargestMemoryBucketGB);
     const std::string memoryDimension = std::to_string(bucket) + "GB";
-    if (ConsentFlags::isEurArea())
+    if (ConsentManager::isEurArea())
         AnalyticsManager::ReportCustomEvent(
             AnalyticsType::Extras,
-            {"Consent", ConsentFlags::isPersonalized() ? "Accepted" : "Denied"});
+            {"Consent", ConsentManager::isPersonalized() ? "Accepted" : "Denied"});
     sdk::SdkServices& sdks = sdk::SdkServices::Current();
     sdk::GameAnalytics* analytics = sdks.gameAnalytics;
     if (!analytics) return;

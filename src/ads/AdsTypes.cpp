@@ -1,8 +1,10 @@
 #include "ads/AdsTypes.hpp"
 
 #include "ads/AdsManager.hpp"
+#include "ads/ConsentPreferences.hpp"
 #include "ads/RewardedDemoButton.hpp"
 #include "ads/ThreadDispatcher.hpp"
+#include "ads/UmpManager.hpp"
 #include "ads/networks/AdNetworkAdmob.hpp"
 #include "ads/networks/AdNetworkAppLovin.hpp"
 #include "ads/networks/AdsNetworksTypes.hpp"
@@ -17,6 +19,8 @@ void RegisterAdsTypes(TypeRegistry& registry) {
     AdNetworkAppLovin::Register(registry);
     AdsManager::Register(registry);
     RewardedDemoButton::Register(registry);
+    ConsentPreferences::Register(registry);
+    UmpManager::Register(registry);
 }
 
 }  // namespace lh

@@ -10,7 +10,12 @@ const char* UsageText() {
     return "usage: ledgehop [--headless] [--data-dir DIR] [--assets DIR] [--scene N|NAME]\n"
            "                [--seconds S | --frames N] [--seed N] [--development]\n"
            "                [--offline | --online] [--package-id ID]\n"
-           "                [--sim FILE] [--screenshot FILE.png] [--font PATH]\n";
+           "                [--sim FILE] [--screenshot FILE.png] [--font PATH]\n"
+           "                [--report FILE.json] [--level N]\n"
+           "                [--record FILE.json | --replay FILE.json]\n"
+           "  --record writes the session's input at exit (with a fresh data folder unless\n"
+           "  --data-dir is given); --replay plays such a file headless with fixed frames and\n"
+           "  exits 0 only when the run ends as the file expects.\n";
 }
 
 namespace {
@@ -69,6 +74,20 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
         } else if (arg == "--font") {
             if (!value(v) || v.empty()) return "--font needs a TrueType font file";
             out.font = std::filesystem::path(v);
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) return "--report needs a file to write (JSON)";
+            out.report = std::filesystem::path(v);
+        } else if (arg == "--record") {
+            if (!value(v) || v.empty()) return "--record needs a file to write (JSON)";
+            out.record = std::filesystem::path(v);
+        } else if (arg == "--replay") {
+            if (!value(v) || v.empty()) return "--replay needs a recording (JSON)";
+            out.replay = std::filesystem::path(v);
+        } else if (arg == "--level") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0)
+                return "--level needs a level index, 0 or more";
+            out.level = n;
         } else if (arg == "--sim") {
             if (!value(v) || v.empty()) return "--sim needs a settings file (JSON)";
             out.simFile = std::filesystem::path(v);
@@ -80,6 +99,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
         }
     }
     if (out.seconds && out.frames) return "--seconds and --frames cannot both be given";
+    if (out.record && out.replay) return "--record and --replay cannot both be given";
     return {};
 }
 

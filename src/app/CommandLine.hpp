@@ -23,6 +23,10 @@ struct CommandLine {
     std::optional<std::filesystem::path> simFile;     ///< --sim: the SDK simulators' settings
     std::optional<std::filesystem::path> screenshot;  ///< --screenshot: a PNG of one frame
     std::optional<std::filesystem::path> font;        ///< --font: the TrueType file of texts
+    std::optional<std::filesystem::path> report;      ///< --report: JSON summary written at exit
+    std::optional<std::filesystem::path> record;      ///< --record: the session's input, at exit
+    std::optional<std::filesystem::path> replay;      ///< --replay: plays a recording headless
+    std::optional<int> level;                         ///< --level: the level GamePlay plays
 };
 
 /// Parses argv; returns an error text naming the bad option, empty on success.

@@ -6,28 +6,22 @@
 
 #include "ads/AdsTypes.hpp"
 #include "ads/KitSceneTypes.hpp"
+#include "app/PlayAnimation.hpp"
 #include "flow/LevelFlowTypes.hpp"
 #include "flow/MenuTypes.hpp"
 #include "flow/SceneFlowTypes.hpp"
 #include "gameplay/LedgeTypes.hpp"
 #include "gameplay/LevelPropTypes.hpp"
 #include "gameplay/PlayerTypes.hpp"
-#include "app/OverlayShowcase.hpp"
-#include "app/PlayAnimation.hpp"
-#include "app/PresenterSet.hpp"
-#include "app/ScrollTexture.hpp"
-#include "app/ShowcasePanel.hpp"
-#include "app/ShowcasePlayer.hpp"
-#include "app/StartupPulse.hpp"
 #include "platform/audio/AudioTypes.hpp"
 #include "platform/core/Device.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/input/InputTypes.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/render/RenderTypes.hpp"
-#include "platform/ui/UiTypes.hpp"
-#include "platform/core/Log.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 #include "platform/scene_io/SceneLoader.hpp"
+#include "platform/ui/UiTypes.hpp"
 
 namespace lh {
 
@@ -37,11 +31,6 @@ void RegisterAllTypes(Engine& engine) {
     RegisterAudioTypes(engine);
     RegisterInputTypes(engine);
     RegisterUiTypes(engine);
-    StartupPulse::Register(engine.Registry());
-    ShowcasePlayer::Register(engine.Registry());
-    OverlayShowcase::Register(engine.Registry());
-    ShowcasePanel::Register(engine.Registry());
-    ScrollTexture::Register(engine.Registry());
     PlayAnimation::Register(engine.Registry());
     RegisterAdsTypes(engine.Registry());
     RegisterKitSceneTypes(engine.Registry());
@@ -79,10 +68,10 @@ Game::Game(GameConfig config) : m_config(std::move(config)) {
     options.assetsDir = m_config.assetsDir;
     options.device = std::make_unique<Device>(device);
     options.prefs = SqlitePreferenceStore::Open(m_config.dataDir / "prefs.sqlite3");
-    m_sdk = std::make_unique<SdkSetup>(m_config.sim, m_config.dataDir, m_config.presenters);
+    m_sdk = std::make_unique<SdkSetup>(m_config.sim, m_config.dataDir, m_config.presenters,
+                                       m_config.manualSdkClock);
     m_engine = std::make_unique<Engine>(std::move(options));
     m_sdk->Attach(*m_engine);
-    m_engine->Service<PresenterSet>().presenters = m_config.presenters;
     RegisterAllTypes(*m_engine);
 }
 

@@ -23,6 +23,7 @@ struct GameConfig {
     std::string packageId = "com.ledgehop.game";
     sdk::sim::SimSettings sim;  ///< the SDK simulators' settings (--sim, --offline)
     SdkPresenters presenters;   ///< what a window shows ads, forms and toasts with
+    bool manualSdkClock = false;  ///< --replay: the simulators' clock moves with the frames
 };
 
 /// Registers every component type the scene files may name.

@@ -30,7 +30,7 @@ bool SdkSetup::LoadSettings(const std::optional<std::filesystem::path>& simFile,
 }
 
 SdkSetup::SdkSetup(const sdk::sim::SimSettings& settings, const std::filesystem::path& dataDir,
-                   SdkPresenters presenters) {
+                   SdkPresenters presenters, bool manualClock) {
     java::ToastPresenter* toasts = presenters.toasts;
     if (!toasts) {
         m_headlessToasts = std::make_unique<java::HeadlessToastPresenter>();
@@ -43,7 +43,8 @@ SdkSetup::SdkSetup(const sdk::sim::SimSettings& settings, const std::filesystem:
     }
     m_java = std::make_shared<java::AndroidEmulation>(dataDir, *toasts, *wifi);
     m_previousJava = java::JavaRuntime::Install(m_java);
-    m_simulators = std::make_unique<sdk::sim::Simulators>(settings, dataDir, presenters.sim);
+    m_simulators =
+        std::make_unique<sdk::sim::Simulators>(settings, dataDir, presenters.sim, manualClock);
 }
 
 SdkSetup::~SdkSetup() {

@@ -34,8 +34,10 @@ public:
     static bool LoadSettings(const std::optional<std::filesystem::path>& simFile, bool offline,
                              sdk::sim::SimSettings& out, std::string& error);
 
+    /// With `manualClock` the simulators run on a clock the caller moves (replays: in step
+    /// with the frames, so a run repeats exactly).
     SdkSetup(const sdk::sim::SimSettings& settings, const std::filesystem::path& dataDir,
-             SdkPresenters presenters = {});
+             SdkPresenters presenters = {}, bool manualClock = false);
     ~SdkSetup();
     SdkSetup(const SdkSetup&) = delete;
     SdkSetup& operator=(const SdkSetup&) = delete;

@@ -2,10 +2,13 @@
 // no display (or --headless), or one frame rendered to a PNG (--screenshot).
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/CommandLine.hpp"
 #include "app/Game.hpp"
+#include "app/ReplayRun.hpp"
+#include "app/RunReport.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/desktop/DesktopBannerPresenter.hpp"
 #include "platform/desktop/DesktopConsentFormPresenter.hpp"
@@ -14,10 +17,13 @@
 #include "platform/desktop/DesktopToastPresenter.hpp"
 #include "platform/desktop/DesktopWifiPickerPresenter.hpp"
 #include "platform/desktop/OverlayLayer.hpp"
+#include "platform/sdk/sim/HeadlessFullScreenPresenter.hpp"
+#include "platform/sdk/sim/RealTimeScheduler.hpp"
 
 namespace {
 
 constexpr long kProgressFrames = 120;  // a headless run reports every 2 s of game time
+constexpr const char* kAttractReplay = "replays/level1.json";
 
 /// The window's overlays and the presenters the SDK simulators show themselves with. Made
 /// before the game and gone after it: the simulators call them until they stop.
@@ -41,12 +47,11 @@ struct Overlays {
 };
 
 int RunHeadless(lh::Game& game, const lh::CommandLine& cl) {
-    const std::string scene = game.engine().ActiveScene().name;
     long frames = game.RunHeadless(
         cl.seconds, cl.frames,
         [&](long run) {
-            std::printf("ledgehop: headless: scene \"%s\", %.1f s of game time\n", scene.c_str(),
-                        game.engine().time().time);
+            std::printf("ledgehop: headless: scene \"%s\", %.1f s of game time\n",
+                        game.engine().ActiveScene().name.c_str(), game.engine().time().time);
             std::fflush(stdout);
             (void)run;
         },
@@ -70,19 +75,38 @@ int main(int argc, char** argv) {
         std::cout << lh::UsageText();
         return 0;
     }
+    const std::filesystem::path assetsDir = cl.assetsDir.value_or(lh::FindAssetsDir(argv[0]));
     bool windowed = !cl.headless;
-    if (windowed) {
+    if (windowed && !cl.replay) {
         std::string why;
         if (!lh::desktop::DesktopRunner::DisplayAvailable(why)) {
             windowed = false;
             lh::Log::Debug("no display: " + why);
-            if (!cl.screenshot) std::cout << "ledgehop: no display; running headless\n";
+            // Asked for nothing in particular, the game shows itself off: the first level's
+            // replay plays through, from fresh progress that leaves the player's alone.
+            const std::filesystem::path attract = assetsDir / kAttractReplay;
+            const bool plain = !cl.screenshot && !cl.record && !cl.scene && !cl.seconds &&
+                               !cl.frames && !cl.level;
+            if (plain && std::filesystem::exists(attract)) {
+                std::cout << "ledgehop: no display; running headless: the first level plays "
+                             "itself\n";
+                cl.replay = attract;
+            } else if (!cl.screenshot) {
+                std::cout << "ledgehop: no display; running headless\n";
+            }
         }
     }
+    if (cl.replay) return lh::RunReplay(cl, assetsDir);
 
     lh::GameConfig config;
-    config.assetsDir = cl.assetsDir.value_or(lh::FindAssetsDir(argv[0]));
+    config.assetsDir = assetsDir;
     config.dataDir = cl.dataDir.value_or(lh::DefaultDataDir());
+    // A recording starts from fresh progress, as its replay will.
+    std::optional<lh::ScratchDataDir> recordData;
+    if (cl.record && !cl.dataDir) {
+        recordData.emplace();
+        config.dataDir = recordData->path();
+    }
 #ifndef NDEBUG
     config.development = true;
 #endif
@@ -101,15 +125,35 @@ int main(int argc, char** argv) {
     // headless presenters answer by their settings then.
     if (windowed || cl.screenshot) config.presenters = overlays.Presenters();
 
+    // --report counts the full-screen ads the run presents. Without a window the counter hands
+    // them to a headless presenter of its own, which closes them as the simulators' would.
+    std::unique_ptr<lh::sdk::sim::RealTimeScheduler> reportScheduler;
+    std::unique_ptr<lh::sdk::sim::HeadlessFullScreenPresenter> reportPresenter;
+    std::unique_ptr<lh::FullScreenShowCounter> showCounter;
+    if (cl.report) {
+        lh::sdk::sim::FullScreenPresenter* inner = config.presenters.sim.fullScreen;
+        if (!inner) {
+            reportScheduler = std::make_unique<lh::sdk::sim::RealTimeScheduler>(config.sim.timeScale);
+            reportPresenter = std::make_unique<lh::sdk::sim::HeadlessFullScreenPresenter>(
+                *reportScheduler, config.sim.headless.watchToEnd);
+            inner = reportPresenter.get();
+        }
+        showCounter = std::make_unique<lh::FullScreenShowCounter>(*inner);
+        config.presenters.sim.fullScreen = showCounter.get();
+    }
+
     int status = 0;
     {
         lh::Game game(config);
         std::string error;
+        if (cl.level) lh::GameManager::Instance().LevelSelected = *cl.level;
         if (!game.Start(cl.scene, error)) {
             lh::Log::Error(error);
             std::cerr << "ledgehop: " << error << "\n";
             return 1;
         }
+        std::optional<lh::SessionRecording> recording;
+        if (cl.record) recording.emplace(game.engine(), config.seed);
         if (cl.screenshot && !windowed) {
             if (cl.frames)
                 std::cerr << "ledgehop: --screenshot reads --seconds; --frames ignored\n";
@@ -143,6 +187,27 @@ int main(int argc, char** argv) {
                 std::printf("ledgehop: wrote %s\n", cl.screenshot->string().c_str());
         } else {
             status = RunHeadless(game, cl);
+        }
+        if (cl.report) {
+            const auto frames = static_cast<long>(game.engine().time().frameCount);
+            if (std::string error; !lh::RunReport::Write(
+                    lh::RunReport::Build(game.engine(), frames, showCounter.get()), *cl.report,
+                    error)) {
+                std::cerr << "ledgehop: " << error << "\n";
+                status = 1;
+            }
+            // No close may reach the simulators once they are gone.
+            if (reportScheduler) reportScheduler->Shutdown();
+        }
+        if (recording) {
+            const auto frames = static_cast<long>(game.engine().time().frameCount);
+            if (!recording->Finish(lh::RunReport::Build(game.engine(), frames, showCounter.get()),
+                                   *cl.record, error)) {
+                std::cerr << "ledgehop: " << error << "\n";
+                status = 1;
+            } else {
+                std::printf("ledgehop: wrote %s\n", cl.record->string().c_str());
+            }
         }
         overlays.layer.CloseAll();  // answers the simulators while they still listen
     }

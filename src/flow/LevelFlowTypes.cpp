@@ -1,11 +1,20 @@
 #include "flow/LevelFlowTypes.hpp"
 
+#include "flow/BgSoundController.hpp"
+#include "flow/Main.hpp"
+#include "flow/PanelSwitch.hpp"
+#include "flow/SoundManager.hpp"
+#include "flow/timer.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
 namespace lh {
 
 void RegisterLevelFlowTypes(TypeRegistry& registry) {
-    (void)registry;
+    Main::Register(registry);
+    timer::Register(registry);
+    SoundManager::Register(registry);
+    BgSoundController::Register(registry);
+    PanelSwitch::Register(registry);
 }
 
 }  // namespace lh

@@ -5,7 +5,8 @@ namespace lh {
 
 class TypeRegistry;
 
-/// Registers the behaviours of the scene flow helpers and the game's analytics hooks with their fields and methods.
+/// Registers the behaviours of the scene flow helpers and the game's analytics hooks with their
+/// fields and methods.
 void RegisterSceneFlowTypes(TypeRegistry& registry);
 
 }  // namespace lh

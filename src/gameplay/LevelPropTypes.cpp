@@ -1,11 +1,24 @@
 #include "gameplay/LevelPropTypes.hpp"
 
+#include "gameplay/BasicCameraTracker.hpp"
+#include "gameplay/BgScroller.hpp"
+#include "gameplay/CameraController.hpp"
+#include "gameplay/CheckPoint.hpp"
+#include "gameplay/EnemyAI.hpp"
+#include "gameplay/tilemanager.hpp"
+#include "gameplay/tileshaker.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
 namespace lh {
 
 void RegisterLevelPropTypes(TypeRegistry& registry) {
-    (void)registry;
+    tileshaker::Register(registry);
+    tilemanager::Register(registry);
+    EnemyAI::Register(registry);
+    CheckPoint::Register(registry);
+    CameraController::Register(registry);
+    BasicCameraTracker::Register(registry);
+    BgScroller::Register(registry);
 }
 
 }  // namespace lh

@@ -8,7 +8,7 @@
 
 #include "ads/AdsManagerTestWorld.hpp"
 #include "ads/ThreadDispatcher.hpp"
-#include "ads/networks/ConsentFlags.hpp"
+#include "ads/ConsentManager.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/java/RecordingRuntime.hpp"
@@ -171,8 +171,8 @@ TEST(AdsManagerStartup, TheConsentEventIsReportedOnlyInTheEuropeanArea) {
                           Case{true, false, "custom event Extras {\"Consent\":\"Denied\"}"}}) {
         SCOPED_TRACE(testing::Message() << c.eurArea << c.personalized);
         KitWorld world;
-        ConsentFlags::isEurArea() = c.eurArea;
-        ConsentFlags::isPersonalized() = c.personalized;
+        ConsentManager::isEurArea() = c.eurArea;
+        ConsentManager::isPersonalized() = c.personalized;
         LogCapture log;
         ASSERT_EQ(world.AddKit(), "");
         world.Run(4.2f);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/Game.hpp"
-#include "app/StartupPulse.hpp"
+#include "ads/AdsManager.hpp"
+#include "flow/Analytics.hpp"
+#include "flow/firebasecall.hpp"
 #include "platform/core/Device.hpp"
 #include "platform/core/Log.hpp"
 
@@ -42,19 +44,22 @@ GameConfig Config(const fs::path& data) {
     return c;
 }
 
-TEST(HeadlessRun, StartupSceneRunsFixedFramesAndWritesTheDataDirectory) {
+TEST(HeadlessRun, StartupIntroLeadsToTheMenuWithTheKitAliveAndWritesTheDataDirectory) {
     fs::path data = TempDir("run");
     {
         Game game(Config(data));
         std::string error;
         ASSERT_TRUE(game.Start(std::nullopt, error)) << error;
         EXPECT_EQ(game.engine().ActiveScene().name, "Startup");
-        EXPECT_EQ(game.RunHeadless(3.0, std::nullopt), 180);
+        EXPECT_EQ(game.RunHeadless(0.8, std::nullopt), 48);
+        EXPECT_EQ(game.engine().ActiveScene().name, "Startup") << "the intro lasts 0.9 s";
+        EXPECT_EQ(game.RunHeadless(2.2, std::nullopt), 132);
         EXPECT_NEAR(game.engine().time().time, 3.0, 1e-6);
-        // 0.5 s to grow in, then 1.2 s a pulse: two whole pulses by 3 s.
-        auto* title = game.engine().FindObjectOfType<StartupPulse>();
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->pulses(), 2);
+        EXPECT_EQ(game.engine().ActiveScene().name, "0.Main Menu");
+        // What the start-up scene brought lives on in the menu.
+        EXPECT_NE(AdsManager::Instance(), nullptr);
+        EXPECT_NE(Analytics::inst(), nullptr);
+        EXPECT_NE(firebasecall::Instance(), nullptr);
         EXPECT_EQ(game.RunHeadless(std::nullopt, 7L), 7);
     }
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
@@ -66,9 +71,9 @@ TEST(HeadlessRun, SameSeedSameRun) {
         Game game(Config(TempDir(name)));
         std::string error;
         EXPECT_TRUE(game.Start(std::string("Startup"), error)) << error;
-        game.RunHeadless(1.0, std::nullopt);
+        game.RunHeadless(0.4, std::nullopt);  // mid pop-in of the intro's title
         return std::make_pair(game.engine().device().RandomRange(0, 1000000),
-                              game.engine().Find("Title")->transform().LocalScale().x);
+                              game.engine().Find("Canvas/Title")->transform().LocalScale().x);
     };
     EXPECT_EQ(run("a"), run("b"));
 }

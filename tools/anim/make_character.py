@@ -240,7 +240,7 @@ def dump(value):
 
 def outputs():
     slots, parts, nodes = skeleton()
-    files = {"prefabs/character.json": prefab(slots, parts, nodes),
+    files = {"prefabs/character_art.json": prefab(slots, parts, nodes),
              "anim/character.json": {
                  "defaultState": "idle",
                  "states": [{"name": s, "clip": "anim/character_%s.json" % s} for s in ORDER]}}

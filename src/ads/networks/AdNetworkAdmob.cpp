@@ -1,9 +1,9 @@
 #include "ads/networks/AdNetworkAdmob.hpp"
-#include "ads/networks/ConsentFlags.hpp"
 
 #include <utility>
 
 #include "ads/AdConstants.hpp"
+#include "ads/ConsentManager.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/networks/AdNetwork.hpp"
 #include "ads/networks/AdsManagerHooks.hpp"
@@ -124,7 +124,7 @@ void AdNetworkAdmob::OnInitComplete() {
 sdk::admob::AdRequest AdNetworkAdmob::CreateAdRequest() const {
     sdk::admob::AdRequest request;
     request.extras.emplace(kNonPersonalizedKey,
-                           std::string(1, ConsentFlags::isPersonalized() ? '0' : '1'));
+                           std::string(1, ConsentManager::isPersonalized() ? '0' : '1'));
     return request;
 }
 

@@ -1,5 +1,4 @@
 #include "ads/networks/AdNetworkAppLovin.hpp"
-#include "ads/networks/ConsentFlags.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <utility>
 
 #include "ads/AdConstants.hpp"
+#include "ads/ConsentManager.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/networks/AdFormat.hpp"
 #include "ads/networks/AdNetwork.hpp"
@@ -104,7 +104,7 @@ void AdNetworkAppLovin::Initialize() {
     }
     if (AdConstants::IsDebugBuild()) max->SetVerboseLogging(true);
     max->SetIsAgeRestrictedUser(hooks->GetIsForFamily());
-    max->SetHasUserConsent(ConsentFlags::isPersonalized());
+    max->SetHasUserConsent(ConsentManager::isPersonalized());
     max->SetSdkKey(hooks->GetMaxSDKKey());
     max->InitializeSdk();
 }

@@ -24,28 +24,60 @@ void Gamepads::OpenAttached() {
     }
 }
 
+std::optional<Key> Gamepads::KeyOf(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return Key::GamepadA;
+        case SDL_CONTROLLER_BUTTON_B: return Key::GamepadB;
+        case SDL_CONTROLLER_BUTTON_START: return Key::GamepadStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Key::GamepadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Key::GamepadRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::GamepadDpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::GamepadDpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::GamepadDpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::GamepadDpadRight;
+        default: return std::nullopt;
+    }
+}
+
 int Gamepads::count() const {
     int n = 0;
     for (auto& [id, pad] : m_pads) n += pad.controller != nullptr;
     return n;
 }
 
-void Gamepads::Press(Pad& pad, int control, const char* action) {
-    if (!pad.held.emplace(control, action).second) return;
-    m_input.ActionPress(action);
+void Gamepads::Press(Pad& pad, int control, Key key) {
+    if (!pad.held.emplace(control, key).second) return;
+    if (m_keyHolders[key]++ == 0) m_input.PressKey(key);
 }
 
 void Gamepads::Release(Pad& pad, int control) {
     auto it = pad.held.find(control);
     if (it == pad.held.end()) return;
-    m_input.ActionRelease(it->second);
+    if (--m_keyHolders[it->second] == 0) m_input.ReleaseKey(it->second);
     pad.held.erase(it);
 }
 
 void Gamepads::ReleaseAll(Pad& pad) {
-    for (auto& [control, action] : pad.held) m_input.ActionRelease(action);
-    pad.held.clear();
-    pad.stick = 0;
+    while (!pad.held.empty()) Release(pad, pad.held.begin()->first);
+    pad.stickX = pad.stickY = 0;
+}
+
+void Gamepads::MoveStick(Pad& pad, int control, int value, int& state, Key negative, Key positive) {
+    int now = state;
+    if (value <= -kStickPress)
+        now = -1;
+    else if (value >= kStickPress)
+        now = 1;
+    else if (value > -kStickRelease && value < kStickRelease)
+        now = 0;
+    else if ((state < 0 && value > 0) || (state > 0 && value < 0))
+        now = 0;
+    if (now == state) return;
+    Release(pad, control);
+    state = now;
+    bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
+    if (modal || now == 0) return;
+    Press(pad, control, now < 0 ? negative : positive);
 }
 
 bool Gamepads::Handle(const SDL_Event& event) {
@@ -81,14 +113,6 @@ bool Gamepads::Handle(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: {
             Pad& pad = m_pads[event.cbutton.which];
             bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-            const char* action = nullptr;
-            switch (event.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: action = InputState::kActionJump; break;
-                case SDL_CONTROLLER_BUTTON_START: action = InputState::kActionPause; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: action = InputState::kActionLeft; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: action = InputState::kActionRight; break;
-                default: break;
-            }
             bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
             if (down && modal) {
                 if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) m_overlays->Confirm();
@@ -99,29 +123,17 @@ bool Gamepads::Handle(const SDL_Event& event) {
                 Release(pad, event.cbutton.button);
                 return true;
             }
-            if (action) Press(pad, event.cbutton.button, action);
+            if (auto key = KeyOf(event.cbutton.button)) Press(pad, event.cbutton.button, *key);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
-            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return true;
             Pad& pad = m_pads[event.caxis.which];
-            int value = event.caxis.value;
-            int stick = pad.stick;
-            if (value <= -kStickPress)
-                stick = -1;
-            else if (value >= kStickPress)
-                stick = 1;
-            else if (value > -kStickRelease && value < kStickRelease)
-                stick = 0;
-            else if ((pad.stick < 0 && value > 0) || (pad.stick > 0 && value < 0))
-                stick = 0;
-            if (stick == pad.stick) return true;
-            Release(pad, kStickControl);
-            pad.stick = stick;
-            bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
-            if (modal || stick == 0) return true;
-            Press(pad, kStickControl,
-                  stick < 0 ? InputState::kActionLeft : InputState::kActionRight);
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                MoveStick(pad, kStickXControl, event.caxis.value, pad.stickX, Key::GamepadStickLeft,
+                          Key::GamepadStickRight);
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                MoveStick(pad, kStickYControl, event.caxis.value, pad.stickY, Key::GamepadStickUp,
+                          Key::GamepadStickDown);
             return true;
         }
         default: return false;

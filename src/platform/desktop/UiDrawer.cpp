@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/EventSystem.hpp"
 #include "platform/ui/UiWorld.hpp"
 
 namespace lh::desktop {
@@ -65,6 +66,25 @@ void UiDrawer::Draw(Engine& engine) {
             ++m_drawn;
         }
     }
+    DrawFocusRing(engine, screen);
+}
+
+void UiDrawer::DrawFocusRing(Engine& engine, Vector2 screen) {
+    m_focusRing.reset();
+    EventSystem* system = EventSystem::current(engine);
+    Button* focus = system && system->HandlesInput() ? system->focused() : nullptr;
+    if (!focus) return;
+    std::optional<Rect> rect = UiWorld::Of(engine).FocusRectOf(*focus);
+    if (!rect) return;  // gone since the input was handled; the event system drops it next
+    float scale = CanvasScale(focus->gameObject(), screen);
+    float width = std::max(1.0f, kFocusRingWidth * scale);
+    float gap = kFocusRingGap * scale;
+    auto grow = [&](float by) {
+        return Rect{rect->x - by, rect->y - by, rect->width + 2 * by, rect->height + 2 * by};
+    };
+    m_renderer.OutlineRect(grow(gap + 2 * width), kFocusRingEdge, width);
+    m_renderer.OutlineRect(grow(gap + width), kFocusRingColor, width);
+    m_focusRing = rect;
 }
 
 void UiDrawer::DrawImage(const lh::Image& image, const Rect& rect, float canvasScale, float shade) {

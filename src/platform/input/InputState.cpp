@@ -7,10 +7,12 @@
 namespace lh {
 
 InputState::InputState() {
-    for (Key k : {Key::LeftArrow, Key::A}) BindKey(k, kActionLeft);
-    for (Key k : {Key::RightArrow, Key::D}) BindKey(k, kActionRight);
-    for (Key k : {Key::Space, Key::W, Key::UpArrow}) BindKey(k, kActionJump);
-    BindKey(Key::Escape, kActionPause);
+    for (Key k : {Key::LeftArrow, Key::A, Key::GamepadDpadLeft, Key::GamepadStickLeft})
+        BindKey(k, kActionLeft);
+    for (Key k : {Key::RightArrow, Key::D, Key::GamepadDpadRight, Key::GamepadStickRight})
+        BindKey(k, kActionRight);
+    for (Key k : {Key::Space, Key::W, Key::UpArrow, Key::GamepadA}) BindKey(k, kActionJump);
+    for (Key k : {Key::Escape, Key::GamepadStart}) BindKey(k, kActionPause);
 }
 
 InputState& InputState::Of(Engine& engine) {
@@ -101,8 +103,10 @@ std::vector<std::string> InputState::ActionsOf(Key key) const {
 bool InputState::ActionHeldNow(const std::string& action) const {
     if (auto it = m_directPresses.find(action); it != m_directPresses.end() && it->second > 0)
         return true;
-    return std::any_of(m_bindings.begin(), m_bindings.end(),
-                       [&](auto& b) { return b.second == action && m_heldKeys.contains(b.first); });
+    return std::any_of(m_bindings.begin(), m_bindings.end(), [&](auto& b) {
+        Key k = b.first;
+        return b.second == action && m_heldKeys.contains(k) && !m_takenKeys.contains(k);
+    });
 }
 
 void InputState::SyncAction(const std::string& action) {
@@ -142,6 +146,8 @@ void InputState::Apply(const Pending& event) {
             m_keysDown.insert(event.key);
             out.type = InputEvent::Type::KeyDown;
             out.key = event.key;
+            out.taken = m_keyTaker && m_keyTaker(event.key);
+            if (out.taken) m_takenKeys.insert(event.key);
             m_frameEvents.push_back(out);
             for (auto& action : ActionsOf(event.key)) SyncAction(action);
             return;
@@ -150,6 +156,7 @@ void InputState::Apply(const Pending& event) {
             m_keysUp.insert(event.key);
             out.type = InputEvent::Type::KeyUp;
             out.key = event.key;
+            out.taken = m_takenKeys.erase(event.key) > 0;
             m_frameEvents.push_back(out);
             for (auto& action : ActionsOf(event.key)) SyncAction(action);
             return;

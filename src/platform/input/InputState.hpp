@@ -8,6 +8,7 @@
 //
 // Screen points are pixels with the origin at the bottom-left corner of the screen, y up.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,8 @@ struct InputEvent {
     Vector2 position;
     /// ActionDown, ActionUp: the action's name.
     std::string action;
+    /// KeyDown, KeyUp: the key taker took the key; it drives no action while it is held.
+    bool taken = false;
 };
 
 /// Per-engine input state. Main thread only.
@@ -50,7 +53,12 @@ public:
     static constexpr const char* kActionJump = "jump";
     static constexpr const char* kActionPause = "pause";
 
-    /// Starts with the default key bindings (arrows and A/D run, Space/W/Up jump, Escape pause).
+    /// Asked as a key goes down (when its press is applied): true takes the key from its action
+    /// bindings until it is released. The UI's focus takes Return to press the focused button.
+    using KeyTaker = std::function<bool(Key)>;
+
+    /// Starts with the default key bindings: arrows, A/D, the d-pad and the stick run; Space,
+    /// W, Up and GamepadA jump; Escape and GamepadStart pause.
     InputState();
     /// The input state of `engine`, hooked into its frame on first use.
     static InputState& Of(Engine& engine);
@@ -89,6 +97,9 @@ public:
     bool UnbindKey(Key key, std::string_view action);
     /// Removes every key binding, the defaults included.
     void ClearKeyBindings() { m_bindings.clear(); }
+    /// Sets the one key taker (empty: none, every key drives its bindings). Keys taken before
+    /// stay taken until released.
+    void SetKeyTaker(KeyTaker taker) { m_keyTaker = std::move(taker); }
 
     // --- state of the current frame ----------------------------------------------------------
     /// The key is held.
@@ -143,7 +154,9 @@ private:
     bool m_multiTouch = true;
     std::vector<Pending> m_queue;
     std::vector<std::pair<Key, std::string>> m_bindings;
+    KeyTaker m_keyTaker;
     std::set<Key> m_heldKeys, m_keysDown, m_keysUp;
+    std::set<Key> m_takenKeys;  // held keys the taker took: they hold no action
     std::map<int, Vector2> m_touches;
     std::set<int> m_ignoredTouches;  // fingers refused while multi-touch was off
     std::set<int> m_heldPointers;

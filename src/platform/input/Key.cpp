@@ -20,9 +20,13 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKe
     "F1",        "F2",        "F3",         "F4",          "F5",
     "F6",        "F7",        "F8",         "F9",          "F10",
     "F11",       "F12",
+    "GamepadA",          "GamepadB",         "GamepadStart",
+    "GamepadLeftShoulder", "GamepadRightShoulder",
+    "GamepadDpadUp",     "GamepadDpadDown",  "GamepadDpadLeft",  "GamepadDpadRight",
+    "GamepadStickUp",    "GamepadStickDown", "GamepadStickLeft", "GamepadStickRight",
 };
 // A name left out would shift every later one; the last entry pins the table to the enum.
-static_assert(kKeyNames.back() == "F12");
+static_assert(kKeyNames.back() == "GamepadStickRight");
 }  // namespace
 
 std::string_view KeyName(Key key) {

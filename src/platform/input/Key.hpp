@@ -8,7 +8,9 @@
 
 namespace lh {
 
-/// A keyboard key. Names follow the usual engine key codes ("Space", "LeftArrow", "Alpha1").
+/// A keyboard key, or a game controller's button or stick direction (the "Gamepad" keys: any
+/// controller, the left stick counted as four keys). Names follow the usual engine key codes
+/// ("Space", "LeftArrow", "Alpha1").
 enum class Key {
     None,
     A,
@@ -72,6 +74,19 @@ enum class Key {
     F10,
     F11,
     F12,
+    GamepadA,
+    GamepadB,
+    GamepadStart,
+    GamepadLeftShoulder,
+    GamepadRightShoulder,
+    GamepadDpadUp,
+    GamepadDpadDown,
+    GamepadDpadLeft,
+    GamepadDpadRight,
+    GamepadStickUp,
+    GamepadStickDown,
+    GamepadStickLeft,
+    GamepadStickRight,
     Count  ///< number of keys; not a key
 };
 

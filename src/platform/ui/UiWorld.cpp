@@ -60,6 +60,25 @@ bool CatchesPointer(const GameObject& o) {
     return b && b->IsLive();
 }
 
+using Catchers = std::vector<std::pair<const GameObject*, Rect>>;
+
+/// The live Button a pointer going down at `p` presses, given the pointer catchers.
+Button* ButtonOver(const Catchers& catchers, Vector2 p) {
+    const GameObject* hit = nullptr;
+    for (auto it = catchers.rbegin(); it != catchers.rend() && !hit; ++it)
+        if (it->second.Contains(p)) hit = it->first;
+    for (const GameObject* o = hit; o; o = o->parent()) {
+        if (Button* b = o->GetComponent<Button>(); b && b->IsLive()) return b;
+        if (o->GetComponent<Canvas>() && !HasCanvasAbove(*o)) break;
+    }
+    return nullptr;
+}
+
+/// Where a button is probed for the pointer, as fractions of its rect: the centre first, then
+/// four points around it, so a badge over the middle does not hide the whole button.
+constexpr Vector2 kProbePoints[] = {
+    {0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+
 }  // namespace
 
 UiWorld& UiWorld::Of(Engine& engine) {
@@ -68,6 +87,11 @@ UiWorld& UiWorld::Of(Engine& engine) {
         ui.m_engine = &engine;
         engine.AddPhaseHook(
             FramePhase::Input, [&ui] { ui.ProcessInput(); }, kEventOrder);
+        // Both are services of the same engine; the input never asks once teardown began.
+        InputState::Of(engine).SetKeyTaker([&ui](Key key) {
+            EventSystem* system = ui.CurrentEventSystem();
+            return system && system->TakesKey(key);
+        });
     }
     return ui;
 }
@@ -127,16 +151,49 @@ std::vector<UiDrawItem> UiWorld::DrawList() const {
     return out;
 }
 
-Button* UiWorld::ButtonAt(Vector2 screenPoint) const {
-    const GameObject* hit = nullptr;
+Catchers UiWorld::PointerCatchers() const {
+    Catchers out;
     Walk([&](const GameObject& o, const Rect& rect) {
-        if (rect.Contains(screenPoint) && CatchesPointer(o)) hit = &o;
+        if (CatchesPointer(o)) out.emplace_back(&o, rect);
     });
-    for (const GameObject* o = hit; o; o = o->parent()) {
-        if (Button* b = o->GetComponent<Button>(); b && b->IsLive()) return b;
-        if (o->GetComponent<Canvas>() && !HasCanvasAbove(*o)) break;
+    return out;
+}
+
+Button* UiWorld::ButtonAt(Vector2 screenPoint) const {
+    return ButtonOver(PointerCatchers(), screenPoint);
+}
+
+bool UiWorld::PointerReaches(const Catchers& catchers, const Button& button,
+                             const Rect& rect) const {
+    Vector2 screen = RenderWorld::Of(*m_engine).ScreenSize();
+    for (Vector2 f : kProbePoints) {
+        Vector2 p{rect.x + f.x * rect.width, rect.y + f.y * rect.height};
+        if (p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y) continue;  // off-screen
+        if (ButtonOver(catchers, p) == &button) return true;
     }
-    return nullptr;
+    return false;
+}
+
+std::vector<FocusTarget> UiWorld::FocusTargets() const {
+    std::vector<FocusTarget> out;
+    Catchers catchers = PointerCatchers();
+    Walk([&](const GameObject& o, const Rect& rect) {
+        Button* b = o.GetComponent<Button>();
+        if (b && b->IsLive() && b->interactable && PointerReaches(catchers, *b, rect))
+            out.push_back({b, rect});
+    });
+    return out;
+}
+
+std::optional<Rect> UiWorld::FocusRectOf(const Button& button) const {
+    if (!button.IsLive() || !button.interactable || !m_engine) return std::nullopt;
+    Catchers catchers = PointerCatchers();
+    // The button's own rect, as the walk lays it out (the same as the one it is hit by).
+    std::optional<Rect> rect;
+    for (auto& [object, r] : catchers)
+        if (object == &button.gameObject()) rect = r;
+    if (!rect || !PointerReaches(catchers, button, *rect)) return std::nullopt;
+    return rect;
 }
 
 Button* UiWorld::ButtonForAction(std::string_view action) const {

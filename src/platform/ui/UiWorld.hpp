@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/input/InputState.hpp"
+#include "platform/ui/FocusNavigator.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 namespace lh {
@@ -32,7 +34,8 @@ public:
     /// Input-phase order of event handling: after the input applied its events.
     static constexpr int kEventOrder = InputState::kApplyOrder + 100;
 
-    /// The UI of `engine`, hooked into its frame on first use.
+    /// The UI of `engine`, hooked into its frame on first use; it becomes the key taker of
+    /// the engine's input (the current event system's focus takes its keys).
     static UiWorld& Of(Engine& engine);
 
     /// Remembers a canvas; destroyed ones drop out by themselves.
@@ -53,6 +56,12 @@ public:
     Button* ButtonAt(Vector2 screenPoint) const;
     /// The topmost live, interactable Button whose action is `action`; null when none.
     Button* ButtonForAction(std::string_view action) const;
+    /// Buttons the keyboard and gamepad focus may go to: live, interactable, and pressed by a
+    /// pointer going down at one of a few points of theirs on the screen (so not covered by a
+    /// blocker or a later canvas), in hierarchy order back to front, with their screen rects.
+    std::vector<FocusTarget> FocusTargets() const;
+    /// `button` is one of FocusTargets(), with that rect; empty when it is not.
+    std::optional<Rect> FocusRectOf(const Button& button) const;
 
     /// Screen rect of `object` for a screen of `screenSize` pixels; empty when it is not under
     /// a Canvas.
@@ -65,6 +74,11 @@ private:
     /// Visits the elements of every root canvas back to front with their screen rects.
     template <class Visit>
     void Walk(Visit&& visit) const;
+    /// Objects that catch the pointer, back to front, with their screen rects.
+    std::vector<std::pair<const GameObject*, Rect>> PointerCatchers() const;
+    /// Whether a pointer going down at one of the sample points of `rect` presses `button`.
+    bool PointerReaches(const std::vector<std::pair<const GameObject*, Rect>>& catchers,
+                        const Button& button, const Rect& rect) const;
 
     Engine* m_engine = nullptr;
     std::vector<Ref<Canvas>> m_canvases;

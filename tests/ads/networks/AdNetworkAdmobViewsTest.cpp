@@ -1,7 +1,7 @@
 // The AdMob adapter's start-up, its ad requests and its two ad views, banner and MREC, driven
 // through the simulated SDK with every callback raised off the main thread.
 
-#include "ads/networks/ConsentFlags.hpp"
+#include "ads/ConsentManager.hpp"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -107,7 +107,7 @@ TEST(AdmobRequests, EveryLoadCarriesTheConsentExtraAndTheManagersUnitIds) {
 
 TEST(AdmobRequests, WithoutPersonalisationEveryRequestAsksForNonPersonalisedAds) {
     AdmobHarness h;
-    ConsentFlags::isPersonalized() = false;
+    ConsentManager::isPersonalized() = false;
     h.StartUp();
     h.admob->ShowBanner();
     h.Pass(1.0);

@@ -147,7 +147,7 @@ TEST_F(RenderOffscreen, TheCanvasScalesImagesFillsAndTextsFromItsReferenceResolu
     EXPECT_GT(white, 40) << "the label's glyphs";
 }
 
-TEST(RenderShowcase, TheStartupSceneDrawsAFullPictureOffScreen) {
+TEST(RenderScene, TheStartupSceneDrawsAFullPictureOffScreen) {
     GameConfig config;
     config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
     config.dataDir =

@@ -1,0 +1,316 @@
+#include "flow/Main.hpp"
+
+#include <string>
+
+#include "ads/AdsManager.hpp"
+#include "flow/LevelRunStats.hpp"
+#include "flow/MainCameraSettings.hpp"
+#include "flow/PrefKeys.hpp"
+#include "flow/SoundManager.hpp"
+#include "flow/characterchange.hpp"
+#include "flow/timer.hpp"
+#include "gameplay/GameManager.hpp"
+#include "gameplay/PlayerController.hpp"
+#include "platform/core/Device.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/PreferenceStore.hpp"
+#include "platform/core/TypeRegistry.hpp"
+#include "platform/sdk/GameAnalytics.hpp"
+#include "platform/sdk/SdkServices.hpp"
+#include "platform/tween/Tween.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace lh {
+
+namespace {
+
+using sdk::gameanalytics::ProgressionStatus;
+using SoundClip = std::shared_ptr<AudioClip> SoundManager::*;
+
+constexpr const char* kPlayerName = "Player";
+
+void SetText(const Ref<Text>& text, const std::string& value, const char* field, const Main& self) {
+    if (Text* t = text.Get()) {
+        t->text = value;
+        return;
+    }
+    Log::Error("Main on '" + self.gameObject().Path() + "': " + field + " is not set");
+}
+
+void SetActive(const Ref<GameObject>& object, bool active, const char* field, const Main& self) {
+    if (GameObject* o = object.Get()) {
+        o->SetActive(active);
+        return;
+    }
+    Log::Error("Main on '" + self.gameObject().Path() + "': " + field + " is not set");
+}
+
+// The object a text sits on, or its parent: what the panels show and hide around a text.
+GameObject* TextObject(const Ref<Text>& text, bool parent) {
+    Text* t = text.Get();
+    if (!t) return nullptr;
+    return parent ? t->gameObject().parent() : &t->gameObject();
+}
+
+void Play(SoundClip clip) {
+    SoundManager* sound = SoundManager::instance();
+    if (!sound) {
+        Log::Warning("Main: no SoundManager in the scene; a sound is skipped");
+        return;
+    }
+    SoundManager::PlayShared(sound->*clip);
+}
+
+void SendProgression(ProgressionStatus status, const std::string& first, const char* second) {
+    if (sdk::GameAnalytics* analytics = sdk::SdkServices::Current().gameAnalytics)
+        analytics->NewProgressionEvent(status, first, second);
+}
+
+std::string LevelName() { return "Level_" + std::to_string(GameManager::Instance().LevelSelected); }
+
+}  // namespace
+
+void Main::Register(TypeRegistry& registry) {
+    using Self = Main;
+    registry.Register<Main>("Main")
+        .Field("coinsCounter", &Self::coinsCounter)
+        .Field("txt", &Self::txt)
+        .Field("adtxt", &Self::adtxt)
+        .Field("Cointxt", &Self::Cointxt)
+        .Field("lvltxt", &Self::lvltxt)
+        .Field("playerObject", &Self::playerObject)
+        .Field("player", &Self::player)
+        .Field("winpannel", &Self::winpannel)
+        .Field("revivepannel", &Self::revivepannel)
+        .Field("adpannel", &Self::adpannel)
+        .Field("failpannel", &Self::failpannel)
+        .Field("isover", &Self::isover)
+        .Field("Levels", &Self::Levels)
+        .Field("isclicked", &Self::isclicked)
+        .Field("currentreward", &Self::currentreward)
+        .Field("tempskin", &Self::tempskin)
+        .Field("tempskinad", &Self::tempskinad)
+        .Field("finapartichar", &Self::finapartichar)
+        .Field("pausbtn", &Self::pausbtn)
+        .Field("time", &Self::time)
+        .Method("OnCoins", &Self::OnCoins)
+        .Method("OnLevelFail", &Self::OnLevelFail)
+        .Method("OnLevelWin", &Self::OnLevelWin)
+        .Method("WatchRewardedVideo", &Self::WatchRewardedVideo)
+        .Method("foradmob", &Self::foradmob)
+        .Method("OnLoadNext", &Self::OnLoadNext)
+        .Method("LevelSelect", &Self::LevelSelect)
+        .Method("OnReloadSimp", &Self::OnReloadSimp)
+        .Method("nothanksad", &Self::nothanksad)
+        .Method("checkclick", &Self::checkclick);
+}
+
+void Main::Start() {
+    if (GameObject* found = engine().Find(kPlayerName)) {
+        player = found->GetComponent<PlayerController>();
+        if (!player) Log::Error("Main: the object named \"Player\" has no PlayerController");
+    } else {
+        Log::Error("Main: no active object named \"Player\" in the scene");
+    }
+    engine().device().SetTargetFrameRate(kTargetFrameRate);
+
+    // A changed level list or a damaged store can name a level that is not there; the run goes
+    // on with the first level rather than reading past the list.
+    GameManager& game = GameManager::Instance();
+    const auto levelCount = static_cast<std::int32_t>(Levels.size());
+    if (game.LevelSelected < 0 || game.LevelSelected >= levelCount) {
+        Log::Warning("Main: stored level index " + std::to_string(game.LevelSelected) +
+                     " is outside Levels (" + std::to_string(levelCount) +
+                     " levels); starting level 0");
+        game.LevelSelected = 0;
+    }
+    m_levelIndex = game.LevelSelected;
+    if (levelCount == 0)
+        Log::Error("Main on '" + gameObject().Path() + "': Levels is empty");
+    else
+        SetActive(Levels[static_cast<std::size_t>(m_levelIndex)], true, "Levels entry", *this);
+
+    LevelRunStats& stats = LevelRunStats::Of(engine());
+    stats.inLevel = true;
+    stats.levelIndex = m_levelIndex;
+    stats.result = LevelRunStats::Result::Playing;
+
+    SetText(txt, std::to_string(engine().prefs().GetInt(PrefKeys::kCoins)), "txt", *this);
+    SendProgression(ProgressionStatus::Start, LevelName(), "_Start");
+    SetText(lvltxt, "Level " + std::to_string(game.LevelSelected + 1), "lvltxt", *this);
+}
+
+void Main::OnCoins() {
+    coinsCounter += kCoinValue;
+    Play(&SoundManager::coinpick);
+    SetText(Cointxt, std::to_string(coinsCounter), "Cointxt", *this);
+}
+
+void Main::OnLevelFail() {
+    SetActive(pausbtn, false, "pausbtn", *this);
+    isover = true;
+    SetActive(playerObject, false, "playerObject", *this);
+    SetActive(revivepannel, true, "revivepannel", *this);  // starts the countdown
+    SendProgression(ProgressionStatus::Fail, LevelName(), "Failed");
+    LevelRunStats& stats = LevelRunStats::Of(engine());
+    stats.result = LevelRunStats::Result::Failed;
+    ++stats.fails;
+    Play(&SoundManager::levelfail);
+    if (GameObject* shown = TextObject(txt, false)) shown->SetActive(true);
+}
+
+void Main::OnLevelWin() {
+    if (m_levelIndex < static_cast<std::int32_t>(Levels.size()))
+        SetActive(Levels[static_cast<std::size_t>(m_levelIndex)], false, "Levels entry", *this);
+    Play(&SoundManager::LevelClear);
+    SetActive(winpannel, true, "winpannel", *this);
+    isover = true;
+    SetActive(playerObject, false, "playerObject", *this);
+    SetText(adtxt, "+" + std::to_string(coinsCounter), "adtxt", *this);
+    // Shown only: this attempt's coins are stored by ForCoins or OnLoadNext.
+    SetText(txt, std::to_string(engine().prefs().GetInt(PrefKeys::kCoins) + coinsCounter), "txt",
+            *this);
+    if (GameObject* shown = TextObject(txt, true)) shown->SetActive(true);
+    SendProgression(ProgressionStatus::Complete, LevelName(), "Completed");
+    LevelRunStats& stats = LevelRunStats::Of(engine());
+    stats.result = LevelRunStats::Result::Won;
+    ++stats.wins;
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->ShowInterstitial(kInterstitialPlacement);
+    else
+        Log::Warning("Main: no AdsManager; the interstitial after the win is skipped");
+}
+
+void Main::WatchRewardedVideo(int sreward) {
+    if (isclicked) return;
+    isclicked = true;
+    Invoke("checkclick", kClickGuardSeconds);
+    Play(&SoundManager::buttonClick);
+    currentreward = sreward;
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        Log::Warning("Main: no AdsManager; the rewarded ad for reward " + std::to_string(sreward) +
+                     " is skipped");
+        return;
+    }
+    // The reward may arrive after this scene has gone; it then pays nothing.
+    Ref<Main> self(this);
+    ads->ShowRewarded(
+        [self] {
+            if (Main* main = self.Get()) main->foradmob();
+        },
+        kRewardedPlacement);
+}
+
+void Main::foradmob() {
+    switch (currentreward) {
+        case kRewardSkinUnlock: ForSkinUnlock(); break;
+        case kRewardRevive: ForRevive(); break;
+        case kRewardCoins: ForCoins(); break;
+        case kRewardNextLevel: OnLoadNext(); break;
+        default: break;
+    }
+}
+
+void Main::ForSkinUnlock() {
+    GameManager& game = GameManager::Instance();
+    engine().prefs().SetInt(PrefKeys::HandKey(tempskin), PrefKeys::kYes);
+    GameObject* playerObj = playerObject.Get();
+    if (!playerObj && player) playerObj = &player->gameObject();
+    characterchange* skin = playerObj ? playerObj->GetComponent<characterchange>() : nullptr;
+    if (skin)
+        skin->swap(tempskin);
+    else
+        Log::Error("Main: the player object has no characterchange; hand " +
+                   std::to_string(tempskin) + " is stored but not worn");
+    SetActive(tempskinad, false, "tempskinad", *this);
+    SetActive(adpannel, false, "adpannel", *this);
+    game.HandSelected = tempskin;
+    Play(&SoundManager::unlock);
+    SendProgression(ProgressionStatus::Complete, "Skin_" + std::to_string(game.HandSelected),
+                    "_Unlocked");
+}
+
+void Main::ForRevive() {
+    SendProgression(ProgressionStatus::Complete, LevelName(), "_Revived");
+    if (timer* countdown = time.Get())
+        countdown->revive();
+    else
+        Log::Error("Main on '" + gameObject().Path() + "': time is not set");
+    SetActive(pausbtn, true, "pausbtn", *this);
+    if (PlayerController* p = player.Get())
+        p->OnRevive();
+    else
+        Log::Error("Main: no PlayerController to revive");
+    SetActive(revivepannel, false, "revivepannel", *this);
+    // A reward that arrives after the countdown ran out finds the music muted by it; play goes
+    // on, so the music comes back as the settings say.
+    const bool countdownRanOut = failpannel && failpannel->activeSelf();
+    SetActive(failpannel, false, "failpannel", *this);
+    if (countdownRanOut)
+        if (SettingPopup* settings = MainCameraSettings("Main")) settings->soundbgmon();
+    LevelRunStats& stats = LevelRunStats::Of(engine());
+    stats.result = LevelRunStats::Result::Playing;
+    ++stats.revives;
+}
+
+void Main::ForCoins() {
+    // One attempt's coins are stored once: a second payout of this reward would double and
+    // store them again.
+    if (m_coinsStored) {
+        Log::Warning("Main: the coins of this attempt are already stored; reward ignored");
+        return;
+    }
+    coinsCounter *= 2;
+    PreferenceStore& prefs = engine().prefs();
+    prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + coinsCounter);
+    m_coinsStored = true;
+    SetText(txt, std::to_string(prefs.GetInt(PrefKeys::kCoins)), "txt", *this);
+    if (GameObject* offer = TextObject(adtxt, true)) offer->SetActive(false);
+}
+
+void Main::OnLoadNext() {
+    // After the double-coins reward the (doubled) coins are already in the balance.
+    if (!m_coinsStored) {
+        PreferenceStore& prefs = engine().prefs();
+        prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + coinsCounter);
+        m_coinsStored = true;
+    }
+    Play(&SoundManager::buttonClick);
+    LevelSelect();
+    if (SettingPopup* settings = MainCameraSettings("Main")) settings->soundbgmon();
+    GameManager::Instance().HasCheckpoint = false;
+    tween::KillAll(false);
+    engine().LoadScene(kGameplaySceneIndex);
+}
+
+void Main::LevelSelect() {
+    GameManager& game = GameManager::Instance();
+    ++game.LevelSelected;
+    if (game.LevelSelected >= static_cast<std::int32_t>(Levels.size())) game.LevelSelected = 0;
+    PreferenceStore& prefs = engine().prefs();
+    prefs.SetInt(PrefKeys::LevelKey(game.LevelSelected), PrefKeys::kYes);
+    prefs.SetInt(PrefKeys::kLevel, game.LevelSelected);
+}
+
+void Main::OnReloadSimp() {
+    GameManager::Instance().HasCheckpoint = false;
+    tween::KillAll(false);
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->ShowInterstitial(kInterstitialPlacement);
+    else
+        Log::Warning("Main: no AdsManager; the interstitial before the retry is skipped");
+    if (SettingPopup* settings = MainCameraSettings("Main")) settings->soundbgmon();
+    engine().LoadScene(kGameplaySceneIndex);
+}
+
+void Main::nothanksad() {
+    Play(&SoundManager::buttonClick);
+    SetActive(tempskinad, false, "tempskinad", *this);
+}
+
+void Main::checkclick() { isclicked = false; }
+
+}  // namespace lh

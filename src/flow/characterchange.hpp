@@ -1,0 +1,66 @@
+#pragma once
+// Dresses a character in a hand: the sprites of its body parts come from one sprite set per hand.
+// Serves the menu's preview, wearer and running characters, the character of a level and the
+// hand pickups placed inside levels.
+//
+// Scene fields:
+//   "characters": [{"items": ["art/hands/hand_00/head.svg", ...]}, ...]   one set per hand
+//   "body1": ["@./Skin/head", ...]      body part k shows sprite k of the worn set
+//   "body2": ["@./Skin/backArm", ...]   a second copy of body part k (may be null entries)
+//   "ispick": false, "ismenu": false, "index": 0
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/FieldCodec.hpp"
+#include "platform/core/Object.hpp"
+
+namespace lh {
+
+class GameObject;
+class Sprite;
+class TypeRegistry;
+
+/// The sprites of one hand, indexed by body part.
+struct change {
+    std::vector<std::shared_ptr<Sprite>> items;
+};
+
+/// Reads {"items": [sprite paths]} (or the bare array of paths) into a `change`.
+template <>
+struct FieldCodec<change> {
+    static void Read(const nlohmann::json& j, change& out, FieldContext& ctx);
+};
+
+/// The skin swap of a character. Main thread only.
+class characterchange : public Behaviour {
+public:
+    /// Highest hand index a menu character may wear at random; hand 0 is never picked.
+    static constexpr int kMenuHandMax = 14;
+
+    /// Registers the type, its fields and the method swap(int).
+    static void Register(TypeRegistry& registry);
+
+    /// One sprite set per hand, indexed by hand index.
+    std::vector<change> characters;
+    /// First list of body-part objects with a sprite renderer.
+    std::vector<Ref<GameObject>> body1;
+    /// Second list; body part k of both lists shows sprite k.
+    std::vector<Ref<GameObject>> body2;
+    /// This character is a hand pickup inside a level.
+    bool ispick = false;
+    /// This character belongs to the menu and wears a random hand.
+    bool ismenu = false;
+    /// For a pickup: the hand it offers.
+    int index = 0;
+
+    /// Dresses in the selected hand; a pickup then dresses in its own hand and removes itself
+    /// when that hand is owned; a menu character then dresses in a random hand 1..14.
+    void Start() override;
+    /// Dresses the character in hand x. A hand without a sprite set, or a set with fewer
+    /// sprites than body parts, is reported naming the character; nothing changes then.
+    void swap(int x);
+};
+
+}  // namespace lh

@@ -1,0 +1,34 @@
+#pragma once
+// An enemy that walks a platform and turns at its edge or at a wall.
+
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Object.hpp"
+#include "platform/physics/LayerMask.hpp"
+
+namespace lh {
+
+class Collider2D;
+class Rigidbody2D;
+class TypeRegistry;
+
+class EnemyAI : public Behaviour {
+public:
+    static void Register(TypeRegistry& registry);
+
+    float moveSpeed = 1.0f;           ///< signed horizontal speed, world units per second
+    LayerMask ground;                 ///< the probe must touch these to keep walking
+    LayerMask wall;                   ///< touching these makes the enemy turn
+    Rigidbody2D* rigidbody = nullptr; ///< its own body, fetched before the first frame
+    Ref<Collider2D> triggerCollider;  ///< the probe whose contacts decide the turns
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    /// Mirrors the enemy and walks the other way.
+    void Reverse();
+
+private:
+    bool m_reportedMissing = false;
+};
+
+}  // namespace lh

@@ -1,0 +1,57 @@
+// Every recording in assets/replays/ must still win (or end as it expects) when played again.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/ReplayRun.hpp"
+
+namespace lh {
+namespace {
+
+std::filesystem::path AssetsDir() { return std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets"; }
+
+std::vector<std::filesystem::path> ShippedReplays() {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(AssetsDir() / "replays", ec))
+        if (entry.path().extension() == ".json") out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ShippedReplays, EachHoldsItsExpectation) {
+    auto replays = ShippedReplays();
+    ASSERT_FALSE(replays.empty()) << "no recordings in " << (AssetsDir() / "replays");
+    for (const auto& file : replays) {
+        CommandLine cl;
+        cl.replay = file;
+        EXPECT_EQ(RunReplay(cl, AssetsDir()), 0) << file.filename();
+    }
+}
+
+TEST(ShippedReplays, ARecordingThatExpectsTheWrongEndFails) {
+    auto dir = std::filesystem::temp_directory_path() / "ledgehop-replay-files-test";
+    std::filesystem::create_directories(dir);
+    InputRecording r;
+    r.frames = 60;  // one second of standing still: the level is still being played
+    r.meta = ReplayMeta{"GamePlay", 0, 5489u, {{"result", "won"}}}.ToJson();
+    std::string error;
+    ASSERT_TRUE(r.Save(dir / "still.json", error)) << error;
+    CommandLine cl;
+    cl.replay = dir / "still.json";
+    EXPECT_EQ(RunReplay(cl, AssetsDir()), 1);
+
+    r.meta["expect"] = {{"result", "playing"}, {"scene", "GamePlay"}};
+    ASSERT_TRUE(r.Save(dir / "still.json", error)) << error;
+    EXPECT_EQ(RunReplay(cl, AssetsDir()), 0);
+
+    std::ofstream(dir / "broken.json") << "{\"format\": \"ledgehop-input\"";
+    cl.replay = dir / "broken.json";
+    EXPECT_EQ(RunReplay(cl, AssetsDir()), 2);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lh

@@ -1,0 +1,79 @@
+// A patrolling enemy on a platform: speed, turns at the edge and at walls, its mirror.
+
+#include <cmath>
+
+#include "PropsFixture.hpp"
+#include "gameplay/EnemyAI.hpp"
+
+namespace lh::test {
+namespace {
+
+class EnemyTest : public PropsTest {
+protected:
+    static constexpr float kProbeX = 0.4f;  // local x of the probe, ahead of the body
+
+    EnemyTest() {
+        Box(Make("Platform", {0, 0, 0}, kGround), {4, 1});  // top at y 0.5, edges at x ±2
+        enemy = &Make("Enemy", {0, 0.8f, 0}, kEnemy);
+        enemy->transform().SetLocalScale({-1, 1, 1});  // facing left, the probe on the left
+        Box(*enemy, {0.6f, 0.6f});
+        body = &enemy->AddComponent<Rigidbody2D>();
+        body->SetFreezeRotation(true);
+        GameObject& probe = Make("Probe", {kProbeX, -0.35f, 0}, kEnemy, enemy);
+        ai = &enemy->AddComponent<EnemyAI>();
+        // Before the first physics step the probe touches nothing, so the first tick turns
+        // every enemy once: it starts walking right, mirrored to face right.
+        ai->moveSpeed = -2;
+        ai->ground = LayerMask(1u << kGround);
+        ai->wall = LayerMask(1u << kWall);
+        ai->triggerCollider = &Box(probe, {0.1f, 0.2f}, true);
+    }
+    /// Runs until the walking direction changes; returns the x where it turned.
+    float RunToTurn(float limit = 5) {
+        float sign = ai->moveSpeed;
+        float end = Now() + limit;
+        while (ai->moveSpeed * sign > 0 && Now() < end) engine.Tick(kFrame);
+        EXPECT_LT(ai->moveSpeed * sign, 0) << "no turn within " << limit << " s";
+        return enemy->transform().Position().x;
+    }
+
+    GameObject* enemy = nullptr;
+    Rigidbody2D* body = nullptr;
+    EnemyAI* ai = nullptr;
+};
+
+TEST_F(EnemyTest, WalksAtItsSpeedAndTurnsAtThePlatformEdgeMirrored) {
+    Run(0.5f);
+    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{1, 1, 0}));  // the first tick's turn
+    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-4f);
+    // The probe's last side leaves the platform at body x 2 - 0.4 + 0.05; contacts are known
+    // after a step, so the turn comes a few 0.04-unit steps later.
+    float turnedAt = RunToTurn();
+    EXPECT_GT(turnedAt, 1.65f);
+    EXPECT_LT(turnedAt, 1.8f);
+    EXPECT_EQ(ai->moveSpeed, -2.0f);
+    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{-1, 1, 0}));
+
+    // The mirrored probe leads on the left now: the next turn is at the other edge.
+    EXPECT_NEAR(RunToTurn(), -turnedAt, 0.01f);
+    EXPECT_EQ(ai->moveSpeed, 2.0f);
+    EXPECT_EQ(enemy->transform().LocalScale().x, 1.0f);
+
+    Run(6.0f);  // patrols on and never walks off
+    EXPECT_NEAR(enemy->transform().Position().y, 0.8f, 0.02f);
+    EXPECT_EQ(std::fabs(ai->moveSpeed), 2.0f);
+}
+
+TEST_F(EnemyTest, AWallTurnsItWhileItStillStandsOnGround) {
+    Box(Make("Wall", {1.0f, 1.0f, 0}, kWall), {0.2f, 1});  // faces x 0.9
+    Run(0.1f);  // past the first tick's turn
+    // The probe touches the wall once body x + 0.4 + 0.05 reaches 0.9.
+    float turnedAt = RunToTurn();
+    EXPECT_GT(turnedAt, 0.35f);
+    EXPECT_LT(turnedAt, 0.6f);  // before its own body meets the wall
+    EXPECT_TRUE(ai->triggerCollider->IsTouchingLayers(ai->ground));
+    EXPECT_EQ(ai->moveSpeed, -2.0f);
+}
+
+}  // namespace
+}  // namespace lh::test
