@@ -1,5 +1,5 @@
 #pragma once
-// The kit world with the scene behaviours and the UI registered, a real-time clock the test
+// The kit world with the scene behaviours, the UI and the settings panel registered, a real-time clock the test
 // sets by hand, the build list (for the AdsTest scene), and objects built from JSON.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,10 @@
 
 #include "ads/AdsManagerTestWorld.hpp"
 #include "ads/KitSceneTypes.hpp"
+#include "flow/LevelFlowTypes.hpp"
+#include "flow/MenuTypes.hpp"
+#include "platform/audio/AudioTypes.hpp"
+#include "platform/render/RenderTypes.hpp"
 #include "platform/scene_io/SceneLoader.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/UiTypes.hpp"
@@ -21,6 +25,11 @@ public:
     explicit KitSceneWorld(WorldOptions options = {}) : KitWorld(std::move(options)) {
         RegisterUiTypes(*engine);
         RegisterKitSceneTypes(engine->Registry());
+        // The AdsTest scene carries the game's settings panel with its sound players.
+        RegisterRenderTypes(*engine);
+        RegisterAudioTypes(*engine);
+        RegisterLevelFlowTypes(engine->Registry());
+        RegisterMenuTypes(engine->Registry());
         std::string error;
         EXPECT_TRUE(SceneLoader::Of(*engine).LoadBuildSettings(error)) << error;
         // Real time since start is the test's to set: the connectivity watch reads it.

@@ -247,7 +247,7 @@ TEST(AdmobBanner, ALateFailureOfAReplacedViewLeavesItsSuccessorAlone) {
 struct SizeCase {
     BannerWidth width;
     AdViewPosition position;
-    int expectedWidth;  // dp: 320 for half, the simulated screen's 1280 for full
+    int expectedWidth;  // dp: 320 for half, the simulated screen's 853 for full
     sdk::sim::ViewAnchor expectedAnchor;
 };
 
@@ -269,7 +269,7 @@ TEST_P(AdmobBannerSize, FollowsTheManagersWidthAndPosition) {
 INSTANTIATE_TEST_SUITE_P(Cases, AdmobBannerSize,
                          ::testing::Values(SizeCase{BannerWidth::Half, AdViewPosition::Bottom, 320,
                                                     sdk::sim::ViewAnchor::BottomCenter},
-                                           SizeCase{BannerWidth::Full, AdViewPosition::Top, 1280,
+                                           SizeCase{BannerWidth::Full, AdViewPosition::Top, 853,
                                                     sdk::sim::ViewAnchor::TopCenter}));
 
 // --- MREC -----------------------------------------------------------------------------------

@@ -105,8 +105,10 @@ struct SimSettings {
     double timeScale = 1.0;      ///< real seconds per simulated second
     bool offline = false;        ///< every load fails with a network error
     double eventLatency = 0.05;  ///< seconds before show, paid and state events arrive
-    int screenWidth = 1280;      ///< screen size in density-independent pixels, for ad sizes
-    int screenHeight = 720;
+    /// Screen size in density-independent pixels, for ad sizes: a 1280 x 720 window at 1.5
+    /// pixels per dp, as the desktop overlays draw the views.
+    int screenWidth = 853;
+    int screenHeight = 480;
     /// Each simulator's own settings, under the same keys in the file.
     AdMobSimSettings admob;
     MaxSimSettings max;
