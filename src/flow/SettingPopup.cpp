@@ -177,16 +177,18 @@ void SettingPopup::MusicBtn() {
     }
 }
 
+bool SettingPopup::TurnSoundOffIfOn() {
+    if (!IsOn(PrefKeys::kVolume)) return false;
+    SetImage(VolumeButton, VolumeOff, "VolumeButton");
+    engine().prefs().SetInt(PrefKeys::kVolume, 0);
+    SetEffects(0, 0, 0, 0);
+    return true;
+}
+
 void SettingPopup::VolumeBtn() {
     menu::PlayButtonClick();
-    PreferenceStore& prefs = engine().prefs();
-    if (IsOn(PrefKeys::kVolume)) {
-        SetImage(VolumeButton, VolumeOff, "VolumeButton");
-        prefs.SetInt(PrefKeys::kVolume, 0);
-        SetEffects(0, 0, 0, 0);
-        return;
-    }
-    prefs.SetInt(PrefKeys::kVolume, PrefKeys::kYes);
+    if (TurnSoundOffIfOn()) return;
+    engine().prefs().SetInt(PrefKeys::kVolume, PrefKeys::kYes);
     // Outside the menu the new setting reaches the sources when the panel closes.
     if (engine().ActiveScene().name == kMenuScene) SetEffects(kHalf, kHalf, kHalf, kHalf);
     SetImage(VolumeButton, VolumeOn, "VolumeButton");
@@ -194,14 +196,8 @@ void SettingPopup::VolumeBtn() {
 
 void SettingPopup::VolumeBtn2() {
     menu::PlayButtonClick();
-    PreferenceStore& prefs = engine().prefs();
-    if (IsOn(PrefKeys::kVolume)) {
-        SetImage(VolumeButton, VolumeOff, "VolumeButton");
-        prefs.SetInt(PrefKeys::kVolume, 0);
-        SetEffects(0, 0, 0, 0);
-        return;
-    }
-    prefs.SetInt(PrefKeys::kVolume, PrefKeys::kYes);
+    if (TurnSoundOffIfOn()) return;
+    engine().prefs().SetInt(PrefKeys::kVolume, PrefKeys::kYes);
     SetEffects(kHalf, kEffectOn, kHalf, kHalf);
     SetImage(VolumeButton, VolumeOn, "VolumeButton");
 }

@@ -88,6 +88,8 @@ public:
 
 private:
     void SetMusicVolume(float volume);
+    /// Turns sound off when it is on (image, store, sources); false when it was off already.
+    bool TurnSoundOffIfOn();
     /// Effect and loop volumes from the stored "Volume".
     void ApplyStoredVolume();
 };
