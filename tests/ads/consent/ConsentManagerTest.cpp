@@ -15,7 +15,7 @@ namespace {
 
 using sdk::sim::ConsentFormAnswer;
 using sdk::sim::ConsentSimSettings;
-using sdk::ump::ConsentStatus;
+using UmpStatus = sdk::ump::ConsentStatus;
 using test::Completions;
 using test::ConsentWorld;
 
@@ -30,7 +30,7 @@ TEST(ConsentManagerTest, NotRequiredLogsTheFlagsAndCompletesWithoutAForm) {
 
     const auto calls = done.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].status, ConsentStatus::NotRequired);
+    EXPECT_EQ(calls[0].status, UmpStatus::NotRequired);
     EXPECT_EQ(calls[0].message, "Consent has already been gathered or not required.");
     EXPECT_TRUE(calls[0].fetchingDuringCallback) << "the caller's callback runs first";
     EXPECT_FALSE(ConsentManager::IsFetching());
@@ -60,7 +60,7 @@ TEST(ConsentManagerTest, RequiredShowsTheFormOnTheMainThreadWithTheGamePausedUnt
     EXPECT_EQ(Time::timeScale(), 1.0f) << "1 after the form, whatever it was before";
     const auto calls = done.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].status, ConsentStatus::Obtained);
+    EXPECT_EQ(calls[0].status, UmpStatus::Obtained);
     EXPECT_EQ(calls[0].message, "Consent showed successfully");
     EXPECT_TRUE(calls[0].fetchingDuringCallback);
     EXPECT_FALSE(ConsentManager::IsFetching());
@@ -72,7 +72,7 @@ struct FailureCase {
     void (*tune)(ConsentSimSettings&);
     bool formShown;
     ConsentFormAnswer answer;  // when the form is shown
-    ConsentStatus status;
+    UmpStatus status;
     const char* message;
 };
 
@@ -82,31 +82,31 @@ TEST(ConsentManagerTest, EveryOutcomeEndsTheRequestWithItsMessageAndTheGameRunni
          [](ConsentSimSettings& s) { s.updateError = true; },
          false,
          {},
-         ConsentStatus::Unknown,
+         UmpStatus::Unknown,
          "Consent information update failed (simulated fault)"},
         {"form load fails",
          [](ConsentSimSettings& s) { s.formLoadError = true; },
          false,
          {},
-         ConsentStatus::Required,
+         UmpStatus::Required,
          "The consent form failed to load (simulated fault)"},
         {"no form for the user",
          [](ConsentSimSettings& s) { s.formAvailable = false; },
          false,
          {},
-         ConsentStatus::Required,
+         UmpStatus::Required,
          "No consent form is available for this user"},
         {"form fails to show",
          [](ConsentSimSettings& s) { s.showError = true; },
          false,
          {},
-         ConsentStatus::Required,
+         UmpStatus::Required,
          "Failed to show consent form with error: The consent form failed to show (simulated "
          "fault)"},
         {"form closed without a choice", [](ConsentSimSettings&) {}, true, ConsentFormAnswer::Close,
-         ConsentStatus::Required, "Consent showed successfully"},
+         UmpStatus::Required, "Consent showed successfully"},
         {"consent refused", [](ConsentSimSettings&) {}, true, ConsentFormAnswer::DoNotConsent,
-         ConsentStatus::Obtained, "Consent showed successfully"},
+         UmpStatus::Obtained, "Consent showed successfully"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST(ConsentManagerTest, UnderAgeRequestNeedsNoForm) {
     ConsentWorld world;
     ConsentManager::GatherConsent(true, true, done.Recorder(ConsentManager::SharedState()));
     ASSERT_TRUE(world.RunUntil([&] { return !done.Calls().empty(); }));
-    EXPECT_EQ(done.Calls()[0].status, ConsentStatus::NotRequired);
+    EXPECT_EQ(done.Calls()[0].status, UmpStatus::NotRequired);
     EXPECT_EQ(world.form.Presented(), 0);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using sdk::sim::ConsentFormAnswer;
 using sdk::sim::ConsentSimSettings;
-using sdk::ump::ConsentStatus;
+using UmpStatus = sdk::ump::ConsentStatus;
 using test::ConsentWorld;
 
 // Outside the EEA by the service's settings: only the debug geography makes consent required.
@@ -26,7 +26,7 @@ TEST(UmpManagerTest, ShowsTheFormUntilAChoiceIsMadeAndLeavesTheGameRunning) {
     auto& requester = world.engine->CreateObject("Ump").AddComponent<UmpManager>();
 
     ASSERT_TRUE(world.RunUntil([&] { return world.form.Showing(); }));
-    EXPECT_EQ(world.ump->GetConsentStatus(), ConsentStatus::Required);
+    EXPECT_EQ(world.ump->GetConsentStatus(), UmpStatus::Required);
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(ConsentManager::IsFetching());
 
@@ -37,7 +37,7 @@ TEST(UmpManagerTest, ShowsTheFormUntilAChoiceIsMadeAndLeavesTheGameRunning) {
     world.Run(2.0f);
     EXPECT_EQ(world.form.Presented(), 2) << "with a choice made the fresh form is only kept";
     EXPECT_FALSE(world.form.Showing());
-    EXPECT_EQ(world.ump->GetConsentStatus(), ConsentStatus::Obtained);
+    EXPECT_EQ(world.ump->GetConsentStatus(), UmpStatus::Obtained);
     EXPECT_NE(requester.LoadedForm(), nullptr);
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }

@@ -14,7 +14,7 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::FloatEq;
 
-constexpr float kTick = 0.125f;  // seconds; exact in binary
+constexpr float kFrameTick = 0.125f;  // seconds; exact in binary
 constexpr int kFrames = 8;
 
 Routine WaitGame(Journal& steps, float seconds) {
@@ -51,7 +51,7 @@ TEST_P(TimeScaleTest, GameTimeStepsWaitsAndDelayedCallsFollowTheScaleWhileUpdate
     a.StartCoroutine(WaitGame(steps, 0.25f));
 
     for (int frame = 1; frame <= kFrames; ++frame) {
-        engine.Tick(kTick);
+        engine.Tick(kFrameTick);
         if (!steps.empty() && wokeFrame == 0) wokeFrame = frame;
     }
 
@@ -59,9 +59,9 @@ TEST_P(TimeScaleTest, GameTimeStepsWaitsAndDelayedCallsFollowTheScaleWhileUpdate
     EXPECT_EQ(pingFrame, c.dueFrame);
     EXPECT_EQ(wokeFrame, c.dueFrame);
     EXPECT_EQ(static_cast<int>(deltas.size()), kFrames);
-    EXPECT_THAT(deltas, Each(FloatEq(kTick * c.scale)));
-    EXPECT_FLOAT_EQ(Time::time(), kFrames * kTick * c.scale);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), kTick);
+    EXPECT_THAT(deltas, Each(FloatEq(kFrameTick * c.scale)));
+    EXPECT_FLOAT_EQ(Time::time(), kFrames * kFrameTick * c.scale);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), kFrameTick);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TimeScaleTest,
@@ -80,15 +80,15 @@ TEST_F(TimeScaleRulesTest, AFrozenGameResumesItsWaitsWhereTheyStood) {
     Journal steps;
     a.Invoke("Ping", 0.25f);
     a.StartCoroutine(WaitGame(steps, 0.25f));
-    engine.Tick(kTick);  // 0.125 s of the 0.25 s gone
+    engine.Tick(kFrameTick);  // 0.125 s of the 0.25 s gone
 
     Time::SetTimeScale(0);
-    engine.Run(20, kTick);
+    engine.Run(20, kFrameTick);
     EXPECT_EQ(CountOf("A.Ping"), 0);
     EXPECT_TRUE(steps.empty());
 
     Time::SetTimeScale(1);
-    engine.Tick(kTick);
+    engine.Tick(kFrameTick);
     EXPECT_EQ(CountOf("A.Ping"), 1);
     EXPECT_THAT(steps, ElementsAre("woke"));
 }
@@ -102,10 +102,10 @@ TEST_F(TimeScaleRulesTest, WaitForSecondsRealtimeCountsRealSecondsEvenWhenFrozen
     a.StartCoroutine(WaitReal(steps, 0.5f));
 
     now = 0.25;
-    engine.Tick(kTick);
+    engine.Tick(kFrameTick);
     EXPECT_THAT(steps, ElementsAre("begin"));
     now = 0.5;
-    engine.Tick(kTick);
+    engine.Tick(kFrameTick);
     EXPECT_THAT(steps, ElementsAre("begin", "end"));
     EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup(), 0.5);
 }
