@@ -37,6 +37,7 @@
 #include "platform/sdk/SdkServices.hpp"
 #include "platform/sdk/sim/HeadlessBannerPresenter.hpp"
 #include "platform/sdk/sim/Simulators.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh::test {
 
@@ -75,23 +76,11 @@ public:
 };
 
 /// Keeps the start-up call and the two custom dimensions.
-class DimensionGameAnalytics final : public sdk::GameAnalytics {
+class DimensionGameAnalytics final : public QuietGameAnalytics {
 public:
     void Initialize() override { ++initializeCalls; }
-    void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus, std::string_view,
-                             std::string_view) override {}
     void SetCustomDimension01(std::string_view value) override { dimension01 = value; }
     void SetCustomDimension02(std::string_view value) override { dimension02 = value; }
-    void RemoteConfigsUpdated() override {}
-    bool IsRemoteConfigsReady() const override { return false; }
-    std::string GetRemoteConfigsValueAsString(std::string_view,
-                                              std::string_view defaultValue) const override {
-        return std::string(defaultValue);
-    }
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::BannerView&) override {}
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::FullScreenAd&) override {}
-    void SubscribeMaxImpressions() override {}
-    void HandleLog(std::string_view, std::string_view, LogLevel) override {}
 
     int initializeCalls = 0;
     std::optional<std::string> dimension01, dimension02;

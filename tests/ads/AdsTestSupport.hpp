@@ -9,11 +9,12 @@
 
 #include "platform/core/PreferenceStore.hpp"
 #include "platform/sdk/GameAnalytics.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh::test {
 
 /// Keeps every HandleLog call; every other operation does nothing.
-class ErrorLogGameAnalytics final : public sdk::GameAnalytics {
+class ErrorLogGameAnalytics final : public QuietGameAnalytics {
 public:
     struct Record {
         std::string logString;
@@ -25,20 +26,6 @@ public:
                    LogLevel type) override {
         records.push_back({std::string(logString), std::string(stackTrace), type});
     }
-    void Initialize() override {}
-    void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus, std::string_view,
-                             std::string_view) override {}
-    void SetCustomDimension01(std::string_view) override {}
-    void SetCustomDimension02(std::string_view) override {}
-    void RemoteConfigsUpdated() override {}
-    bool IsRemoteConfigsReady() const override { return false; }
-    std::string GetRemoteConfigsValueAsString(std::string_view,
-                                              std::string_view defaultValue) const override {
-        return std::string(defaultValue);
-    }
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::BannerView&) override {}
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::FullScreenAd&) override {}
-    void SubscribeMaxImpressions() override {}
 
     std::vector<Record> records;
 };

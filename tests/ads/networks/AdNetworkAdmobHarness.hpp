@@ -24,6 +24,7 @@
 #include "platform/sdk/SdkServices.hpp"
 #include "platform/sdk/sim/HeadlessBannerPresenter.hpp"
 #include "platform/sdk/sim/Simulators.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh::test {
 
@@ -151,27 +152,14 @@ public:
 };
 
 /// Keeps the unit ids handed to the AdMob impression tracking; everything else does nothing.
-class TrackingGameAnalytics final : public sdk::GameAnalytics {
+class TrackingGameAnalytics final : public QuietGameAnalytics {
 public:
-    void Initialize() override {}
-    void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus, std::string_view,
-                             std::string_view) override {}
-    void SetCustomDimension01(std::string_view) override {}
-    void SetCustomDimension02(std::string_view) override {}
-    void RemoteConfigsUpdated() override {}
-    bool IsRemoteConfigsReady() const override { return false; }
-    std::string GetRemoteConfigsValueAsString(std::string_view,
-                                              std::string_view defaultValue) const override {
-        return std::string(defaultValue);
-    }
     void SubscribeAdMobImpressions(std::string_view adUnitId, sdk::admob::BannerView&) override {
         tracked.emplace_back(adUnitId);
     }
     void SubscribeAdMobImpressions(std::string_view adUnitId, sdk::admob::FullScreenAd&) override {
         tracked.emplace_back(adUnitId);
     }
-    void SubscribeMaxImpressions() override {}
-    void HandleLog(std::string_view, std::string_view, LogLevel) override {}
 
     std::vector<std::string> tracked;  // main thread only: the adapter tracks there
 };

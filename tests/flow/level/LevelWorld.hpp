@@ -30,34 +30,22 @@
 #include "platform/sdk/SdkServices.hpp"
 #include "platform/sdk/sim/HeadlessBannerPresenter.hpp"
 #include "platform/sdk/sim/Simulators.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh::test {
 
 /// Keeps the progression events; every other operation does nothing.
-class ProgressionRecorder final : public sdk::GameAnalytics {
+class ProgressionRecorder final : public QuietGameAnalytics {
 public:
     struct Event {
         sdk::gameanalytics::ProgressionStatus status;
         std::string first, second;
         bool operator==(const Event&) const = default;
     };
-    void Initialize() override {}
     void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus status, std::string_view first,
                              std::string_view second) override {
         events.push_back({status, std::string(first), std::string(second)});
     }
-    void SetCustomDimension01(std::string_view) override {}
-    void SetCustomDimension02(std::string_view) override {}
-    void RemoteConfigsUpdated() override {}
-    bool IsRemoteConfigsReady() const override { return false; }
-    std::string GetRemoteConfigsValueAsString(std::string_view,
-                                              std::string_view defaultValue) const override {
-        return std::string(defaultValue);
-    }
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::BannerView&) override {}
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::FullScreenAd&) override {}
-    void SubscribeMaxImpressions() override {}
-    void HandleLog(std::string_view, std::string_view, LogLevel) override {}
 
     std::vector<Event> events;
 };

@@ -26,6 +26,7 @@
 #include "platform/sdk/GameAnalytics.hpp"
 #include "platform/sdk/SdkServices.hpp"
 #include "platform/ui/UiTypes.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh::test {
 
@@ -77,13 +78,9 @@ private:
 
 /// GameAnalytics whose remote configuration becomes ready on a chosen read and then answers
 /// a chosen value (or throws).
-class RemoteConfigGameAnalytics final : public sdk::GameAnalytics {
+class RemoteConfigGameAnalytics final : public QuietGameAnalytics {
 public:
     void Initialize() override { ++initializeCalls; }
-    void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus, std::string_view,
-                             std::string_view) override {}
-    void SetCustomDimension01(std::string_view) override {}
-    void SetCustomDimension02(std::string_view) override {}
     void RemoteConfigsUpdated() override { updateTimes.push_back(Engine::Current().time().time); }
     bool IsRemoteConfigsReady() const override {
         return readyFromUpdate > 0 && static_cast<int>(updateTimes.size()) >= readyFromUpdate;
@@ -94,10 +91,6 @@ public:
         EXPECT_EQ(key, "Menu");
         return value ? *value : std::string(defaultValue);
     }
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::BannerView&) override {}
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::FullScreenAd&) override {}
-    void SubscribeMaxImpressions() override {}
-    void HandleLog(std::string_view, std::string_view, LogLevel) override {}
 
     int initializeCalls = 0;
     std::vector<double> updateTimes;   ///< game time of every RemoteConfigsUpdated

@@ -24,6 +24,7 @@
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
+#include "support/QuietGameAnalytics.hpp"
 
 namespace lh {
 namespace {
@@ -37,25 +38,13 @@ constexpr float kPitEdge = -12.0f;  // the fixture level's ground ends here on t
 constexpr float kGroundTop = 0.0f;
 
 // Records the thread that sent each progression event: the revived event is sent by the reward.
-class ThreadedRecorder final : public sdk::GameAnalytics {
+class ThreadedRecorder final : public test::QuietGameAnalytics {
 public:
-    void Initialize() override {}
     void NewProgressionEvent(sdk::gameanalytics::ProgressionStatus, std::string_view first,
                              std::string_view second) override {
         events.push_back(std::string(first) + std::string(second));
         threads.push_back(std::this_thread::get_id());
     }
-    void SetCustomDimension01(std::string_view) override {}
-    void SetCustomDimension02(std::string_view) override {}
-    void RemoteConfigsUpdated() override {}
-    bool IsRemoteConfigsReady() const override { return false; }
-    std::string GetRemoteConfigsValueAsString(std::string_view, std::string_view d) const override {
-        return std::string(d);
-    }
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::BannerView&) override {}
-    void SubscribeAdMobImpressions(std::string_view, sdk::admob::FullScreenAd&) override {}
-    void SubscribeMaxImpressions() override {}
-    void HandleLog(std::string_view, std::string_view, LogLevel) override {}
 
     std::vector<std::string> events;
     std::vector<std::thread::id> threads;
