@@ -158,7 +158,7 @@ void Main::OnLevelFail() {
     stats.result = LevelRunStats::Result::Failed;
     ++stats.fails;
     Play(&SoundManager::levelfail);
-    if (GameObject* shown = TextObject(txt, false)) shown->SetActive(true);
+    ShowBalance();
 }
 
 void Main::OnLevelWin() {
@@ -169,10 +169,15 @@ void Main::OnLevelWin() {
     isover = true;
     SetActive(playerObject, false, "playerObject", *this);
     SetText(adtxt, "+" + std::to_string(coinsCounter), "adtxt", *this);
-    // Shown only: this attempt's coins are stored by ForCoins or OnLoadNext.
-    SetText(txt, std::to_string(engine().prefs().GetInt(PrefKeys::kCoins) + coinsCounter), "txt",
-            *this);
-    if (GameObject* shown = TextObject(txt, true)) shown->SetActive(true);
+    // What the panel shows is stored at once: every way off it (Next, Menu, the settings
+    // panel's navigation, quitting the app) keeps the coins and the next level's unlock.
+    PreferenceStore& prefs = engine().prefs();
+    const std::int32_t balance = prefs.GetInt(PrefKeys::kCoins) + coinsCounter;
+    prefs.SetInt(PrefKeys::kCoins, balance);
+    m_coinsStored = true;
+    StoreLevel(NextLevel(m_levelIndex));
+    SetText(txt, std::to_string(balance), "txt", *this);
+    ShowBalance();
     SendProgression(ProgressionStatus::Complete, LevelName(), "Completed");
     LevelRunStats& stats = LevelRunStats::Of(engine());
     stats.result = LevelRunStats::Result::Won;
@@ -257,22 +262,24 @@ void Main::ForRevive() {
 }
 
 void Main::ForCoins() {
-    // One attempt's coins are stored once: a second payout of this reward would double and
-    // store them again.
-    if (m_coinsStored) {
-        Log::Warning("Main: the coins of this attempt are already stored; reward ignored");
+    // A second payout of this reward would double and store the coins again.
+    if (m_coinsDoubled) {
+        Log::Warning("Main: the coins of this attempt are already doubled; reward ignored");
         return;
     }
+    // After a win the balance holds this attempt's coins once already: add the second half.
+    const std::int32_t added = m_coinsStored ? coinsCounter : 2 * coinsCounter;
     coinsCounter *= 2;
     PreferenceStore& prefs = engine().prefs();
-    prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + coinsCounter);
+    prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + added);
     m_coinsStored = true;
+    m_coinsDoubled = true;
     SetText(txt, std::to_string(prefs.GetInt(PrefKeys::kCoins)), "txt", *this);
     if (GameObject* offer = TextObject(adtxt, true)) offer->SetActive(false);
 }
 
 void Main::OnLoadNext() {
-    // After the double-coins reward the (doubled) coins are already in the balance.
+    // After a win or the double-coins reward this attempt's coins are in the balance already.
     if (!m_coinsStored) {
         PreferenceStore& prefs = engine().prefs();
         prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + coinsCounter);
@@ -288,11 +295,25 @@ void Main::OnLoadNext() {
 
 void Main::LevelSelect() {
     GameManager& game = GameManager::Instance();
-    ++game.LevelSelected;
-    if (game.LevelSelected >= static_cast<std::int32_t>(Levels.size())) game.LevelSelected = 0;
+    game.LevelSelected = NextLevel(game.LevelSelected);
+    StoreLevel(game.LevelSelected);
+}
+
+std::int32_t Main::NextLevel(std::int32_t level) const {
+    const std::int32_t next = level + 1;
+    return next >= static_cast<std::int32_t>(Levels.size()) ? 0 : next;
+}
+
+void Main::StoreLevel(std::int32_t level) {
     PreferenceStore& prefs = engine().prefs();
-    prefs.SetInt(PrefKeys::LevelKey(game.LevelSelected), PrefKeys::kYes);
-    prefs.SetInt(PrefKeys::kLevel, game.LevelSelected);
+    prefs.SetInt(PrefKeys::LevelKey(level), PrefKeys::kYes);
+    prefs.SetInt(PrefKeys::kLevel, level);
+}
+
+void Main::ShowBalance() {
+    // The balance text sits in a badge that starts hidden: both must show.
+    if (GameObject* shown = TextObject(txt, false)) shown->SetActive(true);
+    if (GameObject* badge = TextObject(txt, true)) badge->SetActive(true);
 }
 
 void Main::OnReloadSimp() {

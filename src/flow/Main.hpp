@@ -65,7 +65,8 @@ public:
     void OnCoins();
     /// The character died or fell out: revive panel, fail event.
     void OnLevelFail();
-    /// The exit-door sequence ended: win panel with balance plus this attempt's coins.
+    /// The exit-door sequence ended: win panel with balance plus this attempt's coins, which
+    /// are stored with the next level's unlock.
     void OnLevelWin();
     /// A reward button: one rewarded-ad request carrying `sreward`, at most one per 1.5 s.
     void WatchRewardedVideo(int sreward);
@@ -90,8 +91,16 @@ private:
     void ForRevive();
     void ForCoins();
 
+    /// The level after `level`, wrapping past the last one.
+    std::int32_t NextLevel(std::int32_t level) const;
+    /// Stores `level` as unlocked and current.
+    void StoreLevel(std::int32_t level);
+    /// Shows the balance text and the badge around it.
+    void ShowBalance();
+
     std::int32_t m_levelIndex = 0;
-    bool m_coinsStored = false;  // the double-coins reward already stored this attempt's coins
+    bool m_coinsStored = false;   // this attempt's coins are in the stored balance
+    bool m_coinsDoubled = false;  // the double-coins reward has paid
 };
 
 }  // namespace lh

@@ -82,37 +82,62 @@ TEST(Main, AFailOpensTheRevivePanelAndHidesTheCharacter) {
     EXPECT_FALSE(w.level.pausbtn->activeSelf());
     EXPECT_FALSE(w.level.playerObject->activeSelf());
     EXPECT_TRUE(w.level.revivepannel->activeSelf());
-    EXPECT_TRUE(w.level.txt->gameObject().activeSelf());
+    // The balance text sits in a hidden badge, as in the gameplay scene.
+    EXPECT_TRUE(w.level.txt->gameObject().activeInHierarchy());
+    EXPECT_EQ(w.level.txt->text, "120");
     EXPECT_EQ(w.world.analytics.events.back(),
               (Event{ProgressionStatus::Fail, "Level_0", "Failed"}));
     EXPECT_TRUE(w.level.sounds->effectSource->isPlaying());
     EXPECT_EQ(w.Stored(), 120);
 }
 
-TEST(Main, AWinShowsTheBalancePlusTheAttemptsCoinsAndARetryStoresNothing) {
+TEST(Main, AWinStoresTheBalanceItShowsAndUnlocksTheNextLevelAtOnce) {
+    struct Case {
+        int level, next;
+    };
+    for (const Case& c : {Case{0, 1}, Case{2, 0}}) {
+        SCOPED_TRACE(c.level);
+        MainWorld w;
+        GameManager::Instance().LevelSelected = c.level;
+        GameManager::Instance().HasCheckpoint = true;
+        w.world.Frame();
+        for (int i = 0; i < 3; ++i) w.level.main->OnCoins();
+        w.level.main->OnLevelWin();
+        EXPECT_FALSE(w.level.levels[c.level]->activeSelf());
+        EXPECT_TRUE(w.level.winpannel->activeSelf());
+        EXPECT_TRUE(w.level.main->isover);
+        EXPECT_FALSE(w.level.playerObject->activeSelf());
+        EXPECT_EQ(w.level.adtxt->text, "+30");
+        EXPECT_EQ(w.level.txt->text, "150");
+        EXPECT_TRUE(w.level.txt->gameObject().activeInHierarchy());
+        // Stored before any button is pressed, so whichever button leaves the panel keeps it.
+        EXPECT_EQ(w.Stored(), 150);
+        EXPECT_EQ(w.world.prefs.GetInt(PrefKeys::kLevel, -1), c.next);
+        EXPECT_EQ(w.world.prefs.GetInt(PrefKeys::LevelKey(c.next), 0), 1);
+        EXPECT_EQ(GameManager::Instance().LevelSelected, c.level) << "advanced only by Next";
+        EXPECT_EQ(w.world.analytics.events.back(),
+                  (Event{ProgressionStatus::Complete, "Level_" + std::to_string(c.level),
+                         "Completed"}));
+        w.world.Frame();
+        EXPECT_EQ(w.world.fullScreen.Count(SimFormat::Interstitial), 1);
+
+        w.level.main->OnReloadSimp();
+        w.world.Frame();
+        EXPECT_EQ(w.gameplayLoads, 1);
+        EXPECT_EQ(w.Stored(), 150) << "a retry neither drops nor adds the coins";
+        EXPECT_FALSE(GameManager::Instance().HasCheckpoint);
+    }
+}
+
+TEST(Main, ARetryWithoutAWinDropsTheAttemptsCoins) {
     MainWorld w;
-    GameManager::Instance().HasCheckpoint = true;
     w.world.Frame();
     for (int i = 0; i < 3; ++i) w.level.main->OnCoins();
-    w.level.main->OnLevelWin();
-    EXPECT_FALSE(w.level.levels[0]->activeSelf());
-    EXPECT_TRUE(w.level.winpannel->activeSelf());
-    EXPECT_TRUE(w.level.main->isover);
-    EXPECT_FALSE(w.level.playerObject->activeSelf());
-    EXPECT_EQ(w.level.adtxt->text, "+30");
-    EXPECT_EQ(w.level.txt->text, "150");
-    EXPECT_TRUE(w.level.txt->gameObject().parent()->activeSelf());
-    EXPECT_EQ(w.Stored(), 120);
-    EXPECT_EQ(w.world.analytics.events.back(),
-              (Event{ProgressionStatus::Complete, "Level_0", "Completed"}));
-    w.world.Frame();
-    EXPECT_EQ(w.world.fullScreen.Count(SimFormat::Interstitial), 1);
-
+    w.level.main->OnLevelFail();
     w.level.main->OnReloadSimp();
     w.world.Frame();
-    EXPECT_EQ(w.gameplayLoads, 1);
     EXPECT_EQ(w.Stored(), 120);
-    EXPECT_FALSE(GameManager::Instance().HasCheckpoint);
+    EXPECT_FALSE(w.world.prefs.HasKey(PrefKeys::kLevel));
 }
 
 TEST(Main, TheAttemptsCoinsAreStoredOnceWhetherDoubledOrNot) {
@@ -123,7 +148,7 @@ TEST(Main, TheAttemptsCoinsAreStoredOnceWhetherDoubledOrNot) {
         int afterNext;    // stored balance after Next
     };
     for (const Case& c :
-         {Case{"Next alone", false, 120, 150}, Case{"double, then Next", true, 180, 180}}) {
+         {Case{"Next alone", false, 150, 150}, Case{"double, then Next", true, 180, 180}}) {
         SCOPED_TRACE(c.name);
         MainWorld w;
         w.world.Frame();

@@ -138,7 +138,8 @@ TEST(GameFlowScenario, IntroMenuLevelWinNextLevelMenuThenASecondRunFindsTheProgr
         main->OnCoins();
         wonCoins = 2 * Main::kCoinValue;
         main->OnLevelWin();
-        EXPECT_EQ(prefs.GetInt("coins"), 500) << "the win panel only shows the coins";
+        EXPECT_EQ(prefs.GetInt("coins"), 500 + wonCoins) << "the win stores what it shows";
+        EXPECT_EQ(prefs.GetInt("Level1"), 1);
         game.RunHeadless(0.5, std::nullopt);
         main->OnLoadNext();
         game.RunHeadless(std::nullopt, 2L);
@@ -207,6 +208,39 @@ TEST(GameFlowScenario, IntroMenuLevelWinNextLevelMenuThenASecondRunFindsTheProgr
     Tap(game, "Canvas/PlayButton");
     ASSERT_TRUE(Enter(game, "GamePlay", 3));
     EXPECT_EQ(GameManager::Instance().LevelSelected, 1);
+}
+
+TEST(GameFlowScenario, MenuOnTheWinPanelKeepsTheCoinsShownAndTheNextLevel) {
+    test::TempDir data;
+    Game game(Config(data.Path()));
+    std::string error;
+    ASSERT_TRUE(game.Start(std::nullopt, error)) << error;
+    ASSERT_TRUE(Enter(game, "0.Main Menu", 2));
+    Tap(game, "Canvas/PlayButton");
+    ASSERT_TRUE(Enter(game, "GamePlay", 3));
+    game.RunHeadless(1.0, std::nullopt);
+
+    Main* main = game.engine().FindObjectOfType<Main>(true);
+    ASSERT_NE(main, nullptr);
+    main->OnCoins();
+    main->OnCoins();
+    main->OnLevelWin();
+    game.RunHeadless(0.5, std::nullopt);
+    GameObject* total = game.engine().Find("GameUI/Balance/Total");
+    ASSERT_NE(total, nullptr) << "the win panel shows the balance";
+    EXPECT_EQ(total->GetComponent<Text>()->text, "520");
+
+    Tap(game, "GameUI/WinPanel/Window/Home");
+    ASSERT_TRUE(Enter(game, "0.Main Menu", 3));
+    game.RunHeadless(std::nullopt, 2L);
+    PreferenceStore& prefs = game.engine().prefs();
+    EXPECT_EQ(prefs.GetInt("coins"), 520);
+    EXPECT_EQ(prefs.GetInt("Level"), 1);
+    EXPECT_EQ(GameManager::Instance().LevelSelected, 1) << "Play starts the next level";
+    GameObject* coins = game.engine().Find("Canvas/CoinBox/Coins");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->GetComponent<Text>()->text, "520");
+    EXPECT_TRUE(game.engine().Find("Canvas/Levels/List/1")->GetChild(0)->activeSelf());
 }
 
 }  // namespace
