@@ -161,6 +161,9 @@ void SettingPopup::Start() {
     const bool music = IsOn(PrefKeys::kMusic);
     SetMusicVolume(music ? 1.0f : 0.0f);
     SetImage(MusicButton, music ? MusicOn : MusicOff, "MusicButton");
+    // The scene gives the toggle its on look; a stored "off" must show after a relaunch too.
+    SetImage(VibrationButton, IsOn(PrefKeys::kVibration) ? VibrationOn : VibrationOff,
+             "VibrationButton");
 }
 
 void SettingPopup::MusicBtn() {

@@ -52,7 +52,8 @@ public:
 
     /// Finds "BgS".
     void Awake() override;
-    /// Seeds the settings on the first run, else applies the stored ones.
+    /// Seeds the settings on the first run, else applies the stored ones and shows all three
+    /// on their toggles.
     void Start() override;
 
     // Toggles.

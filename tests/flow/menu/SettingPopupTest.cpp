@@ -142,6 +142,7 @@ TEST(SettingPopup, TogglesStoreTheirSettingAndShowItOnTheirButtons) {
     SettingPopup& p = *w.panel;
     EXPECT_EQ(ImageOf(p.VolumeButton), p.VolumeOff.get());
     EXPECT_EQ(ImageOf(p.MusicButton), p.MusicOn.get());
+    EXPECT_EQ(ImageOf(p.VibrationButton), p.VibrationOff.get()) << "stored off, shown off";
 
     p.MusicBtn();
     EXPECT_EQ(w.world.engine->prefs().GetInt("Music", -1), 0);
