@@ -1,5 +1,6 @@
 #include "flow/MainMenu.hpp"
 
+#include "ads/AdsManager.hpp"
 #include "flow/MenuHelpers.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -196,6 +197,16 @@ void MainMenu::Rateus() {
 
 void MainMenu::policy(std::string s) {
     menu::PlayButtonClick();
+    // The kit's address is the one setting of the policy link, so the menu and the kit's own
+    // screens never lead to different pages; `s` serves only a scene without the kit.
+    if (AdsManager* ads = AdsManager::Instance()) {
+        ads->VisitPrivacyPolicy();
+        return;
+    }
+    if (s.empty()) {
+        Log::Error(Who() + ": no ads manager and no address; the privacy policy is not opened");
+        return;
+    }
     engine().device().OpenUrl(s);
 }
 

@@ -60,6 +60,8 @@ public:
     void OnCoinSelect();
     void OnSelectionBtn();
     void Rateus();
+    /// Opens the privacy policy at the kit's address (AdsManager::PrivacyPolicy); `s` only
+    /// when no ads manager runs.
     void policy(std::string s);
     void moregames(std::string s);
 

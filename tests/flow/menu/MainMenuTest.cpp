@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "MenuTestWorld.hpp"
 #include "flow/MainMenu.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -7,6 +9,7 @@
 #include "gameplay/GameManager.hpp"
 #include "platform/core/Device.hpp"
 #include "platform/render/Animator.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace lh::test {
@@ -187,6 +190,24 @@ TEST(MainMenu, TheAdRewardUnlocksAndSelectsTheViewedHandAndRequestsPauseForASeco
     EXPECT_EQ(game.prefs().GetInt("HandSelected"), 9);
     EXPECT_EQ(Worn(game.engine(), "Wearer"), Head(9));
     EXPECT_FALSE(menu->adbtn->activeSelf());
+}
+
+TEST(MainMenu, ThePolicyButtonOpensTheKitsOneAddress) {
+    std::ifstream file(AssetsDir() / "prefabs/kit.json");
+    const std::string address =
+        nlohmann::json::parse(file)["components"][0]["fields"]["PrivacyPolicy"];
+    ASSERT_FALSE(address.empty());
+    MenuGame game("policy");
+    game.Start();
+    std::vector<std::string> opened;
+    game.engine().device().SetUrlOpener([&opened](std::string_view url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    auto* button = game.engine().Find("Canvas/PolicyButton")->GetComponent<Button>();
+    ASSERT_TRUE(button->Press());
+    button->Release(true);
+    EXPECT_EQ(opened, std::vector<std::string>{address});
 }
 
 // A menu that survives its own Play, so a second press could load the level again.
