@@ -6,6 +6,7 @@
 
 #include "ads/AdConstants.hpp"
 #include "ads/ConsentManager.hpp"
+#include "ads/FirebaseManager.hpp"
 #include "ads/MobileToast.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/networks/AdNetworkAdmob.hpp"
@@ -138,6 +139,8 @@ void AdsManager::Start() {
     ThreadDispatcher::Initialize();
     if (sdk::GameAnalytics* analytics = sdk::SdkServices::Current().gameAnalytics)
         analytics->Initialize();
+    // A choice made in an earlier run holds before any network starts.
+    ConsentManager::ReadStoredConsent();
     StartCoroutine(Initialize_Routine());
 }
 
@@ -252,7 +255,14 @@ float AdsManager::Ram() {
     return RamSize;
 }
 
+void AdsManager::OnConsentChanged() {
+    if (AdNetworkAppLovin* applovin = Applovin.Get()) applovin->UpdateConsent();
+    FirebaseManager::UpdateConsentStatus();
+    if (m_deviceReported) ReportDeviceInfo();
+}
+
 void AdsManager::ReportDeviceInfo() {
+    m_deviceReported = true;
     const int bucket = std::clamp(static_cast<int>(std::ceil(Ram())), 0, kLargestMemoryBucketGB);
     const std::string memoryDimension = std::to_string(bucket) + "GB";
     if (ConsentManager::isEurArea())

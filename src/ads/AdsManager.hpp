@@ -62,6 +62,10 @@ public:
     static std::optional<std::string> GetAdvertisingID();
     /// Kept for the game's side; has no effect.
     static void PassAdjustConsentParameters();
+    /// The consent flags changed (ConsentManager::ReadStoredConsent): MAX and Firebase's
+    /// consent mode hear the new choice, and once the device facts went out, they go out again
+    /// with it. AdMob reads the flags at every request by itself.
+    void OnConsentChanged();
 
     // Banners and MRECs.
     void ShowBanner() override;
@@ -167,6 +171,7 @@ private:
     float AppOpenTimer = 0;
     float RamSize = -1;
     bool m_removed = false;  // a later copy that removes itself
+    bool m_deviceReported = false;  // the start-up routine sent the device facts
 };
 
 }  // namespace lh

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "ads/AdsManager.hpp"
 #include "ads/MonetizationLogger.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "platform/core/Engine.hpp"
@@ -37,6 +38,14 @@ void KitLog(const std::string& line) {
 
 const char* TrueOrFalse(bool value) { return value ? "True" : "False"; }
 
+// TCF purposes personalised ads need, numbered from 1: store and access information on the
+// device, create a personalised ads profile, select personalised ads.
+constexpr std::size_t kPersonalisedAdPurposes[] = {1, 3, 4};
+
+bool ConsentsToPurpose(const std::string& consents, std::size_t purpose) {
+    return consents.size() >= purpose && consents[purpose - 1] == '1';
+}
+
 }  // namespace
 
 std::atomic<bool>& ConsentManager::IsFetching() { return StateOfEngine().IsFetching; }
@@ -54,26 +63,53 @@ bool ConsentManager::ConsentStillRequired() {
     return !ump || ump->GetConsentStatus() == ConsentStatus::Unknown;
 }
 
-void ConsentManager::GatherConsent(bool /*debugConsent*/, bool targetUnderAge,
+bool ConsentManager::ReadStoredConsent(const sdk::Ump& ump, State& state) {
+    const std::optional<std::string> applies = ump.GetTcfValue(sdk::ump::kTcfGdprApplies);
+    if (!applies) return false;
+    const bool eurArea = *applies == "1";
+    bool personalized = true;
+    if (eurArea) {
+        const std::string consents = ump.GetTcfValue(sdk::ump::kTcfPurposeConsents).value_or("");
+        for (std::size_t purpose : kPersonalisedAdPurposes)
+            personalized = personalized && ConsentsToPurpose(consents, purpose);
+    }
+    const bool areaChanged = state.isEurArea.exchange(eurArea) != eurArea;
+    const bool personalizedChanged = state.isPersonalized.exchange(personalized) != personalized;
+    const bool changed = areaChanged || personalizedChanged;
+    if (changed) {
+        ThreadDispatcher::Enqueue([] {
+            if (AdsManager* ads = AdsManager::Instance()) ads->OnConsentChanged();
+        });
+    }
+    return changed;
+}
+
+bool ConsentManager::ReadStoredConsent() {
+    sdk::Ump* ump = sdk::SdkServices::Current().ump;
+    return ump && ReadStoredConsent(*ump, StateOfEngine());
+}
+
+bool ConsentManager::GatherConsent(bool /*debugConsent*/, bool targetUnderAge,
                                    ConsentCallback onComplete) {
     std::shared_ptr<State> state = SharedState();
-    if (state->IsFetching.exchange(true)) return;
+    if (state->IsFetching.exchange(true)) return false;
+    sdk::Ump* ump = sdk::SdkServices::Current().ump;
 
-    // The caller's callback first, then the request is over: a caller that asks again from
-    // inside its callback is still turned away.
-    ConsentCallback completion = [state, onComplete = std::move(onComplete)](ConsentStatus status,
-                                                                             std::string message) {
+    // The flags follow the outcome before the caller hears it; the caller's callback before the
+    // request is over: a caller that asks again from inside its callback is still turned away.
+    ConsentCallback completion = [state, ump, onComplete = std::move(onComplete)](
+                                     ConsentStatus status, std::string message) {
+        if (ump) ReadStoredConsent(*ump, *state);
         if (onComplete) onComplete(status, std::move(message));
         state->IsFetching = false;
     };
 
     KitLog("Fetching Consent");
 
-    sdk::Ump* ump = sdk::SdkServices::Current().ump;
     if (!ump) {
         Log::Warning("ConsentManager: no consent SDK; the consent request ends at once");
         completion(ConsentStatus::Unknown, "The consent SDK is unavailable");
-        return;
+        return true;
     }
 
     sdk::ump::ConsentRequestParameters request;
@@ -86,6 +122,7 @@ void ConsentManager::GatherConsent(bool /*debugConsent*/, bool targetUnderAge,
             return;
         }
         if (ump->GetConsentStatus() != ConsentStatus::Required) {
+            ReadStoredConsent(*ump, *state);
             UpdateConsentMode(*state);
             completion(ump->GetConsentStatus(), kNotRequiredMessage);
             return;
@@ -99,6 +136,7 @@ void ConsentManager::GatherConsent(bool /*debugConsent*/, bool targetUnderAge,
             completion(ump->GetConsentStatus(), loadError ? loadError->message : kUnknownError);
         });
     });
+    return true;
 }
 
 void ConsentManager::ShowConsentForm(std::shared_ptr<sdk::ump::ConsentForm> form, sdk::Ump* ump,

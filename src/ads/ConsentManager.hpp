@@ -45,11 +45,22 @@ public:
     /// True while the consent SDK's status is Unknown (or there is no consent SDK).
     static bool ConsentStillRequired();
 
-    /// Main thread. Runs one consent request; `onComplete(status, message)` runs when it ends,
-    /// then IsFetching goes back to false. While a request runs, a new one returns at once and
-    /// its `onComplete` never runs. `debugConsent` does not change the request;
-    /// `targetUnderAge` tags it as under the age of consent.
-    static void GatherConsent(bool debugConsent, bool targetUnderAge, ConsentCallback onComplete);
+    /// Main thread. Runs one consent request; when it ends the flags are read again from what
+    /// the consent platform stored (ReadStoredConsent), then `onComplete(status, message)` runs,
+    /// then IsFetching goes back to false. While a request runs, a new one returns false at once
+    /// and its `onComplete` never runs; true when this request started. `debugConsent` does not
+    /// change the request; `targetUnderAge` tags it as under the age of consent.
+    static bool GatherConsent(bool debugConsent, bool targetUnderAge, ConsentCallback onComplete);
+
+    /// Any thread. Sets the flags from the IAB TCF values the consent platform stored: the user
+    /// is in the European area when IABTCF_gdprApplies is "1", and ads are personalised unless
+    /// the GDPR applies without consent to purposes 1, 3 and 4 (store and access information,
+    /// personalised advertising profile, personalised ads). Nothing stored leaves the flags
+    /// as they are. When a flag changed, the ads manager hears it on the main thread
+    /// (AdsManager::OnConsentChanged) and true is returned.
+    static bool ReadStoredConsent(const sdk::Ump& ump, State& state);
+    /// Main thread: ReadStoredConsent with the running engine's consent SDK and flags.
+    static bool ReadStoredConsent();
 
     /// Message of a request that found consent not required, or already obtained.
     static constexpr const char* kNotRequiredMessage =

@@ -7,6 +7,7 @@
 #include "ads/FirebaseManager.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/sdk/SdkServices.hpp"
 #include "platform/sdk/Ump.hpp"
@@ -41,18 +42,42 @@ void ConsentPreferences::OpenSettings() {
                      "': no ads manager; the consent request is not tagged as under age");
     }
     // The completion may come on a consent SDK thread, and after this scene is gone.
-    ConsentManager::GatherConsent(
+    const bool started = ConsentManager::GatherConsent(
         false, underAge,
         [self = Ref<ConsentPreferences>(this)](sdk::ump::ConsentStatus, std::string) {
             ThreadDispatcher::Enqueue([self] {
-                if (ConsentPreferences* preferences = self.Get()) {
-                    if (GameObject* panel = preferences->LoadingPanel.Get())
-                        panel->SetActive(false);
-                    preferences->ShowButton();
-                }
-                FirebaseManager::UpdateConsentStatus();
+                if (ConsentPreferences* preferences = self.Get())
+                    preferences->OnRequestEnded();
+                else
+                    FirebaseManager::UpdateConsentStatus();
             });
         });
+    if (started) return;
+    // Another request (the test panel's, or an earlier press) is running and will not answer
+    // this one: its end is this press's end too.
+    Log::Warning("ConsentPreferences on '" + gameObject().name() +
+                 "': another consent request is running; the settings wait for it to end");
+    StartCoroutine(WaitForRunningRequest());
+}
+
+Routine ConsentPreferences::WaitForRunningRequest() {
+    float waited = 0;
+    while (ConsentManager::IsFetching() && waited < kWaitForRunningSeconds) {
+        co_await NextFrame{};
+        waited += Time::unscaledDeltaTime();
+    }
+    if (ConsentManager::IsFetching())
+        Log::Warning("ConsentPreferences on '" + gameObject().name() +
+                     "': the running consent request did not end; the loading panel is hidden");
+    // Firebase heard that request's outcome from the kit when the flags changed.
+    if (GameObject* panel = LoadingPanel.Get()) panel->SetActive(false);
+    ShowButton();
+}
+
+void ConsentPreferences::OnRequestEnded() {
+    if (GameObject* panel = LoadingPanel.Get()) panel->SetActive(false);
+    ShowButton();
+    FirebaseManager::UpdateConsentStatus();
 }
 
 void ConsentPreferences::ShowButton() {

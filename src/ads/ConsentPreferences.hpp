@@ -5,6 +5,7 @@
 #include "platform/core/Behaviour.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Object.hpp"
+#include "platform/core/Routine.hpp"
 
 namespace lh {
 
@@ -25,10 +26,18 @@ public:
     void Start() override;
 
     /// Bound to the button: shows the loading panel, resets the stored consent and asks again.
+    /// When another consent request is running, the panel stays until that one ends (at most
+    /// kWaitForRunningSeconds of real time) and is then hidden.
     void OpenSettings();
+
+    /// Real time the panel waits for a consent request started elsewhere, in seconds.
+    static constexpr float kWaitForRunningSeconds = 30.0f;
 
 private:
     void ShowButton();
+    // Main thread: the request is over; the panel goes, the button and Firebase follow.
+    void OnRequestEnded();
+    Routine WaitForRunningRequest();
 };
 
 }  // namespace lh

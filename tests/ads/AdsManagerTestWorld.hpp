@@ -65,14 +65,17 @@ public:
         std::function<void(sdk::firebase::DependencyStatus)>) override {}
     sdk::firebase::App DefaultInstance() override { return {}; }
     void SetAnalyticsCollectionEnabled(bool) override {}
-    void SetConsent(
-        const std::map<sdk::firebase::ConsentType, sdk::firebase::ConsentStatus>&) override {}
+    void SetConsent(const std::map<sdk::firebase::ConsentType, sdk::firebase::ConsentStatus>&
+                        consent) override {
+        consents.push_back(consent);
+    }
     void SetUserProperty(std::string_view, std::string_view) override {}
     void LogEvent(std::string_view name,
                   const std::vector<sdk::firebase::Parameter>& parameters) override {
         events.push_back({std::string(name), parameters});
     }
     std::vector<SentEvent> events;
+    std::vector<std::map<sdk::firebase::ConsentType, sdk::firebase::ConsentStatus>> consents;
 };
 
 /// Keeps the start-up call and the two custom dimensions.
@@ -97,6 +100,8 @@ struct WorldOptions {
     nlohmann::json managerFields = nlohmann::json::object();
     /// Tunes the simulators before they are built.
     std::function<void(sdk::sim::SimSettings&)> tune;
+    /// The consent record an earlier run left in the data directory; empty for none.
+    std::string consentRecord;
 };
 
 /// The kit in one engine. Members are destroyed in reverse: the engine (and the adapters with
@@ -110,6 +115,8 @@ public:
             std::ofstream meminfo(m_dir.Path() / "meminfo");
             meminfo << "MemTotal:       " << m_options.memoryMB * 1024 << " kB\n";
         }
+        if (!m_options.consentRecord.empty())
+            std::ofstream(m_dir.Path() / sdk::sim::UmpSim::kStateFile) << m_options.consentRecord;
         m_java = std::make_shared<java::AndroidEmulation>(m_dir.Path(), toasts, m_wifi);
         m_previousJava = java::JavaRuntime::Install(m_java);
 

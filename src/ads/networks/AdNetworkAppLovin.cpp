@@ -109,6 +109,10 @@ void AdNetworkAppLovin::Initialize() {
     max->InitializeSdk();
 }
 
+void AdNetworkAppLovin::UpdateConsent() {
+    if (sdk::Max* max = Sdk()) max->SetHasUserConsent(ConsentManager::isPersonalized());
+}
+
 void AdNetworkAppLovin::OnSdkInitialized(bool succeeded) {
     // The flow goes on either way: loads then fail and are retried like any other failure.
     if (!succeeded) Log::Warning(std::string(kLogPrefix) + "MAX reported a failed start-up");

@@ -31,6 +31,9 @@ public:
     /// Hands the test device, verbose logging, the age-restricted flag and the SDK key to MAX and
     /// starts it. The rest of the start-up runs on the main thread when MAX reports back.
     void Initialize() override;
+    /// Tells MAX the user's consent again (ConsentManager::isPersonalized), after the choice
+    /// changed. Without the SDK: nothing.
+    void UpdateConsent();
     /// True when MAX has an interstitial ready (and then the retry counter goes back to 0).
     /// With `doRequest` and none ready, a load starts. False before start-up completed.
     bool HasInterstitial(bool doRequest) override;

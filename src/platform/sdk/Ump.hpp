@@ -22,6 +22,11 @@ enum class ConsentStatus { Unknown = 0, NotRequired = 1, Required = 2, Obtained 
 /// "Unknown", "NotRequired", "Required" or "Obtained".
 std::string_view ConsentStatusName(ConsentStatus status);
 
+/// The IAB TCF v2 key that says whether the GDPR applies to the user ("1") or not ("0").
+inline constexpr const char* kTcfGdprApplies = "IABTCF_gdprApplies";
+/// The IAB TCF v2 key of the purposes the user consented to, one '0' or '1' each.
+inline constexpr const char* kTcfPurposeConsents = "IABTCF_PurposeConsents";
+
 /// Geography a test device pretends to be in.
 enum class DebugGeography { Disabled = 0, EEA = 1, NotEEA = 2 };
 
@@ -88,8 +93,14 @@ public:
     virtual bool IsConsentFormAvailable() const = 0;
     /// Loads the consent form; `onLoaded` runs once on an SDK thread.
     virtual void LoadConsentForm(ump::FormCallback onLoaded) = 0;
-    /// Forgets the stored consent information: the status is Unknown again.
+    /// Forgets the stored consent information: the status is Unknown again and the IAB TCF
+    /// values are gone.
     virtual void Reset() = 0;
+    /// The value the consent platform stored under an IAB TCF v2 key ("IABTCF_gdprApplies":
+    /// "1" or "0"; "IABTCF_PurposeConsents": one '0' or '1' per purpose, purpose 1 first), as
+    /// Android keeps them in the app's default shared preferences; none when not stored. Any
+    /// thread.
+    virtual std::optional<std::string> GetTcfValue(std::string_view key) const = 0;
 };
 
 }  // namespace lh::sdk

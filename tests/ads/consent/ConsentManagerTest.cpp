@@ -126,9 +126,11 @@ TEST(ConsentManagerTest, EveryOutcomeEndsTheRequestWithItsMessageAndTheGameRunni
         EXPECT_FALSE(ConsentManager::IsFetching());
         EXPECT_EQ(Time::timeScale(), 1.0f);
         EXPECT_EQ(world.form.Presented(), c.formShown ? 1 : 0);
-        // The flags are the start values whatever the user chose.
-        EXPECT_TRUE(ConsentManager::isPersonalized());
-        EXPECT_FALSE(ConsentManager::isEurArea());
+        // Once the service placed this European user, ads are no longer personalised: no case
+        // here consents. A failed update places no one and leaves the start values.
+        const bool placed = c.status != UmpStatus::Unknown;
+        EXPECT_EQ(ConsentManager::isEurArea(), placed);
+        EXPECT_EQ(ConsentManager::isPersonalized(), !placed);
     }
 }
 

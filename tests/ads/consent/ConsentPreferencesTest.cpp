@@ -11,6 +11,7 @@
 #include "ads/ConsentPreferences.hpp"
 #include "ads/consent/ConsentWorld.hpp"
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/ui/Button.hpp"
 
 namespace lh {
@@ -113,6 +114,57 @@ TEST(ConsentPreferencesTest, AFamilyAppAsksAsUnderTheAgeOfConsent) {
         EXPECT_FALSE(ui.panel.activeSelf());
         EXPECT_EQ(world.sims->Ump().GetConsentStatus(), c.after);
     }
+}
+
+// The test panel's request is running: the press is turned away by ConsentManager, yet its
+// panel ends hidden once that request ends, or after a while when it never does.
+TEST(ConsentPreferencesTest, APressWhileAnotherRequestRunsEndsWithThePanelHidden) {
+    {
+        ConsentWorld world({}, "Obtained");
+        SettingsUi ui(*world.engine);
+        world.Frame();
+        ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
+        LogCapture log;
+        ui.preferences.OpenSettings();
+        EXPECT_TRUE(ui.panel.activeSelf());
+        EXPECT_TRUE(log.Contains("another consent request is running"));
+        ASSERT_TRUE(world.RunUntil([&] { return world.form.Showing(); }));
+        world.form.Answer(ConsentFormAnswer::Consent);
+        EXPECT_TRUE(world.RunUntil([&] { return !ui.panel.activeSelf(); }));
+        EXPECT_TRUE(ui.ButtonShown());
+    }
+    ConsentWorld world([](sdk::sim::ConsentSimSettings& s) { s.neverAnswer = true; });
+    SettingsUi ui(*world.engine);
+    world.Frame();
+    ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
+    ui.preferences.OpenSettings();
+    world.Run(ConsentPreferences::kWaitForRunningSeconds - 1);
+    EXPECT_TRUE(ui.panel.activeSelf()) << "still waiting";
+    LogCapture log;
+    world.Run(2);
+    EXPECT_FALSE(ui.panel.activeSelf());
+    EXPECT_TRUE(log.Contains("did not end"));
+}
+
+// Whatever the user answers the second time is what Firebase's consent mode ends up with.
+TEST(ConsentPreferencesTest, ARefusalAfterAConsentDeniesFirebasesStorage) {
+    ConsentWorld world({}, "Obtained");
+    SettingsUi ui(*world.engine);
+    world.Frame();
+    for (ConsentFormAnswer answer : {ConsentFormAnswer::Consent, ConsentFormAnswer::DoNotConsent}) {
+        ui.preferences.OpenSettings();
+        ASSERT_TRUE(world.RunUntil([&] { return world.form.Showing(); }));
+        world.form.Answer(answer);
+        ASSERT_TRUE(world.RunUntil([&] { return !ui.panel.activeSelf(); }));
+        world.Run(0.2f);
+    }
+    EXPECT_TRUE(ConsentManager::isEurArea());
+    EXPECT_FALSE(ConsentManager::isPersonalized());
+    ASSERT_FALSE(world.firebase.Consents().empty());
+    const test::RecordingFirebase::Consent denied = {
+        {ConsentType::AdStorage, ConsentStatus::Denied},
+        {ConsentType::AnalyticsStorage, ConsentStatus::Denied}};
+    EXPECT_EQ(world.firebase.Consents().back(), denied);
 }
 
 }  // namespace

@@ -152,24 +152,55 @@ TEST_F(UmpSimTest, GeographyAgeAndDebugSettingsDecideStatusAndForm) {
     }
 }
 
-TEST_F(UmpSimTest, TheFormsAnswerSetsTheStatus) {
-    const std::vector<std::pair<ConsentFormAnswer, ConsentStatus>> cases = {
-        {ConsentFormAnswer::Consent, ConsentStatus::Obtained},
-        {ConsentFormAnswer::DoNotConsent, ConsentStatus::Obtained},
-        {ConsentFormAnswer::Close, ConsentStatus::Required}};
-    for (const auto& [answer, status] : cases) {
-        SCOPED_TRACE(static_cast<int>(answer));
+TEST_F(UmpSimTest, TheFormsAnswerSetsTheStatusAndTheTcfValuesThatTheNextRunFinds) {
+    using Tcf = std::optional<std::string>;
+    const struct {
+        ConsentFormAnswer answer;
+        ConsentStatus status;
+        Tcf purposes;  // IABTCF_PurposeConsents: one digit for each of the 11 purposes
+    } cases[] = {{ConsentFormAnswer::Consent, ConsentStatus::Obtained, "11111111111"},
+                 {ConsentFormAnswer::DoNotConsent, ConsentStatus::Obtained, "00000000000"},
+                 {ConsentFormAnswer::Close, ConsentStatus::Required, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
         ConsentSimSettings settings;
-        settings.formAnswer = answer;
+        settings.formAnswer = c.answer;
         auto ump = Make(settings);
         ump->Reset();
         Update(*ump);
         auto form = LoadForm(*ump);
         ASSERT_TRUE(form);
         EXPECT_FALSE(ShowForm(*form));
-        EXPECT_EQ(ump->GetConsentStatus(), status);
-        EXPECT_EQ(Make(settings)->GetConsentStatus(), status) << "what the next run finds";
+        auto nextRun = Make(settings);
+        for (UmpSim* run : {ump.get(), nextRun.get()}) {
+            EXPECT_EQ(run->GetConsentStatus(), c.status);
+            EXPECT_EQ(run->GetTcfValue(ump::kTcfGdprApplies), Tcf("1"));
+            EXPECT_EQ(run->GetTcfValue(ump::kTcfPurposeConsents), c.purposes);
+        }
     }
+}
+
+TEST_F(UmpSimTest, OutsideTheEeaTheGdprDoesNotApplyAndAResetForgetsTheTcfValues) {
+    ConsentSimSettings settings;
+    settings.eea = false;
+    auto ump = Make(settings);
+    EXPECT_EQ(ump->GetTcfValue(ump::kTcfGdprApplies), std::nullopt) << "nothing asked yet";
+    Update(*ump);
+    EXPECT_EQ(ump->GetTcfValue(ump::kTcfGdprApplies), std::optional<std::string>("0"));
+    EXPECT_EQ(ump->GetTcfValue(ump::kTcfPurposeConsents), std::nullopt);
+    ump->Reset();
+    EXPECT_EQ(ump->GetTcfValue(ump::kTcfGdprApplies), std::nullopt);
+}
+
+TEST_F(UmpSimTest, ARecordWithDamagedTcfValuesKeepsItsStatusAndSaysWhy) {
+    std::ofstream(m_dir.Path() / UmpSim::kStateFile)
+        << R"({"status": "Obtained", "tcf": {"IABTCF_gdprApplies": 1}})";
+    LogCapture capture;
+    auto ump = Make();
+    EXPECT_EQ(ump->GetConsentStatus(), ConsentStatus::Obtained);
+    EXPECT_EQ(ump->GetTcfValue(ump::kTcfGdprApplies), std::nullopt);
+    EXPECT_TRUE(capture.Contains("\"tcf\"")) << "the key at fault is named";
+    EXPECT_TRUE(capture.Contains(UmpSim::kStateFile));
 }
 
 TEST_F(UmpSimTest, AFormShowsOnceAndOnlyOneFormShowsAtATime) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -32,6 +33,9 @@ std::string_view AnswerName(ConsentFormAnswer answer) {
     return "close";
 }
 
+// Purposes of the IAB TCF v2.2 a consent string speaks of.
+constexpr std::size_t kTcfPurposes = 11;
+
 }  // namespace
 
 struct UmpSim::Core {
@@ -55,12 +59,45 @@ struct UmpSim::Core {
     mutable std::mutex mutex;
     ConsentStatus status = ConsentStatus::Unknown;
     std::string choice;  // the last answer that made a choice, kept with the status
+    // The IAB TCF values a consent platform writes for the ad SDKs (key to text), kept with
+    // the status as a real platform keeps them beside its own.
+    std::map<std::string, std::string> tcf;
     bool formAvailable = false;
     bool formShowing = false;
 
     void Post(double delay, std::function<void()> callback, std::string description) {
         scheduler.Post(delay, CallbackGate::Guard(gate, std::move(callback)),
                        std::move(description));
+    }
+
+    // The values a platform writes once the user has chosen (lock held).
+    void RecordChoice(ConsentFormAnswer answer) {
+        tcf[ump::kTcfGdprApplies] = "1";
+        tcf[ump::kTcfPurposeConsents] =
+            std::string(kTcfPurposes, answer == ConsentFormAnswer::Consent ? '1' : '0');
+    }
+
+    // The TCF values of a record; a wrong kind is reported and leaves them unset.
+    void LoadTcf(const nlohmann::json& root) {
+        if (!root.contains("tcf")) {
+            // A record from before the values were kept: the choice says what they were.
+            if (status == ConsentStatus::Obtained && (choice == "consent" || choice == "doNotConsent"))
+                RecordChoice(choice == "consent" ? ConsentFormAnswer::Consent
+                                                 : ConsentFormAnswer::DoNotConsent);
+            return;
+        }
+        const nlohmann::json& values = root["tcf"];
+        bool valid = values.is_object();
+        for (auto it = values.begin(); valid && it != values.end(); ++it)
+            valid = it.value().is_string();
+        if (!valid) {
+            Log::Error(file.string() +
+                       ": key \"tcf\" must map each IAB TCF key to a text; the TCF values are "
+                       "not restored");
+            return;
+        }
+        for (auto it = values.begin(); it != values.end(); ++it)
+            tcf[it.key()] = it.value().get<std::string>();
     }
 
     // Reads the status of an earlier run; a damaged file is reported and counts as none.
@@ -85,6 +122,7 @@ struct UmpSim::Core {
                 status = s;
                 if (root.contains("choice") && root["choice"].is_string())
                     choice = root["choice"].get<std::string>();
+                LoadTcf(root);
                 return;
             }
         }
@@ -96,6 +134,7 @@ struct UmpSim::Core {
         nlohmann::ordered_json root;
         root["status"] = std::string(ump::ConsentStatusName(status));
         if (!choice.empty()) root["choice"] = choice;
+        if (!tcf.empty()) root["tcf"] = tcf;
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         const std::filesystem::path temp = file.string() + ".tmp";
@@ -153,6 +192,7 @@ public:
                 if (answer != ConsentFormAnswer::Close) {
                     core->status = ConsentStatus::Obtained;
                     core->choice = std::string(AnswerName(answer));
+                    core->RecordChoice(answer);
                     core->SaveState();
                 }
             }
@@ -222,15 +262,22 @@ void UmpSim::Update(const ump::ConsentRequestParameters& request, ump::ErrorCall
             {
                 std::lock_guard lock(core->mutex);
                 const ConsentStatus before = core->status;
+                const auto tcfBefore = core->tcf;
+                core->tcf[ump::kTcfGdprApplies] = eea ? "1" : "0";
                 if (request.tagForUnderAgeOfConsent || !eea) {
                     core->status = ConsentStatus::NotRequired;
                     core->formAvailable = false;
+                    // No one asked a child or a user outside the GDPR: nothing was consented.
+                    if (eea)
+                        core->tcf[ump::kTcfPurposeConsents] = std::string(kTcfPurposes, '0');
+                    else
+                        core->tcf.erase(ump::kTcfPurposeConsents);
                 } else {
                     if (core->status != ConsentStatus::Obtained)
                         core->status = ConsentStatus::Required;
                     core->formAvailable = core->settings.formAvailable;
                 }
-                if (core->status != before) core->SaveState();
+                if (core->status != before || core->tcf != tcfBefore) core->SaveState();
             }
             if (onUpdated) onUpdated(std::nullopt);
         },
@@ -293,12 +340,20 @@ void UmpSim::Reset() {
     std::lock_guard lock(m_core->mutex);
     m_core->status = ConsentStatus::Unknown;
     m_core->choice.clear();
+    m_core->tcf.clear();
     m_core->formAvailable = false;
     std::error_code ec;
     std::filesystem::remove(m_core->file, ec);
     if (ec)
         Log::Error(m_core->file.string() +
                    ": cannot remove the stored consent status: " + ec.message());
+}
+
+std::optional<std::string> UmpSim::GetTcfValue(std::string_view key) const {
+    std::lock_guard lock(m_core->mutex);
+    auto it = m_core->tcf.find(std::string(key));
+    if (it == m_core->tcf.end()) return std::nullopt;
+    return it->second;
 }
 
 void UmpSim::SetOffline(bool offline) { m_core->offline = offline; }

@@ -18,7 +18,9 @@ namespace lh::sdk::sim {
 /// An update in the EEA makes the status Required, or Obtained when a choice is stored; outside
 /// it NotRequired. A request tagged under the age of consent is NotRequired and has no form.
 /// A test device's debug geography wins over the settings' geography (the desktop counts as a
-/// test device, as emulators do).
+/// test device, as emulators do). Like a real consent platform it writes the IAB TCF values
+/// (IABTCF_gdprApplies on every update, IABTCF_PurposeConsents once the user chose) and keeps
+/// them with the status.
 class UmpSim final : public Ump {
 public:
     /// Name of the file in the data directory that keeps the consent status.
@@ -39,6 +41,7 @@ public:
     bool IsConsentFormAvailable() const override;
     void LoadConsentForm(ump::FormCallback onLoaded) override;
     void Reset() override;
+    std::optional<std::string> GetTcfValue(std::string_view key) const override;
 
     /// Every request from now on fails with a network error (or no longer does).
     void SetOffline(bool offline);
