@@ -1,6 +1,8 @@
 #include "ads/networks/AdNetworkAdmob.hpp"
 
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "ads/AdConstants.hpp"
 #include "ads/ConsentManager.hpp"
@@ -47,10 +49,9 @@ void AdNetworkAdmob::OnDestroy() {
     DestroyBanner();
     DestroyMREC();
     DestroyAppOpen();
-    if (interstitialAd) interstitialAd->Destroy();
-    if (rewardedAd) rewardedAd->Destroy();
     interstitialAd.reset();
     rewardedAd.reset();
+    while (!m_fullScreenAds.empty()) Forget(m_fullScreenAds.begin()->first);
     // Only while the SDK we subscribed to is still the engine's: a cleared pointer means it
     // may be gone already.
     if (m_appStateToken != 0 && m_appStateSdk == Sdk())
@@ -80,6 +81,13 @@ void AdNetworkAdmob::Initialize() {
         Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; AdMob will serve no ads");
         return;
     }
+    // Once per run: a second completion would request again and destroy the ads now ready
+    // (the start-up routine and the splash both ask).
+    if (m_started) {
+        Log::Debug("AdNetworkAdmob: AdMob is started already");
+        return;
+    }
+    m_started = true;
     admob->SetIosAppPauseOnBackground(true);
     admob->SetRaiseAdEventsOnMainThread(false);
     // The family tag reaches AdMob before the SDK starts, so no request goes out untagged.
@@ -89,14 +97,12 @@ void AdNetworkAdmob::Initialize() {
         HandleInitCompleteAction(liveness, status);
     });
 
-    // A second start must not double every app-open request.
-    if (m_appStateToken != 0 && m_appStateSdk == admob)
-        admob->AppStateChanged.Unsubscribe(m_appStateToken);
     m_appStateSdk = admob;
     // The manager is reached on the main thread: its pointer is main-thread state.
     m_appStateToken =
         admob->AppStateChanged.Subscribe([liveness = m_liveness](sdk::admob::AppState state) {
-            Post(liveness, [state](AdNetworkAdmob&) {
+            Post(liveness, [state](AdNetworkAdmob& self) {
+                if (state == sdk::admob::AppState::Foreground) self.OnAppForeground();
                 if (AdsManagerHooks* hooks = Manager("the app-state change is dropped"))
                     hooks->OnAppStateChanged(state);
             });
@@ -296,6 +302,91 @@ void AdNetworkAdmob::DestroyMREC() {
     mrecView.reset();
 }
 
+// --- full-screen ads by number -----------------------------------------------------------
+
+std::uint64_t AdNetworkAdmob::Keep(std::shared_ptr<sdk::admob::FullScreenAd> ad,
+                                   const AdImpressionData& imp, bool paysReward) {
+    const std::uint64_t number = ++m_adsLoaded;
+    FullScreenRecord& record = m_fullScreenAds[number];
+    record.ad = std::move(ad);
+    record.imp = imp;
+    record.paysReward = paysReward;
+    return number;
+}
+
+AdNetworkAdmob::FullScreenRecord* AdNetworkAdmob::Record(std::uint64_t number) {
+    auto it = m_fullScreenAds.find(number);
+    return it == m_fullScreenAds.end() ? nullptr : &it->second;
+}
+
+void AdNetworkAdmob::Release(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (record && !record->shown) Forget(number);
+}
+
+void AdNetworkAdmob::Forget(std::uint64_t number) {
+    auto it = m_fullScreenAds.find(number);
+    if (it == m_fullScreenAds.end()) return;
+    std::shared_ptr<sdk::admob::FullScreenAd> ad = std::move(it->second.ad);
+    m_fullScreenAds.erase(it);
+    if (ad) ad->Destroy();
+}
+
+void AdNetworkAdmob::Settle(std::uint64_t number) {
+    if (FullScreenRecord* record = Record(number)) {
+        if (record->closed && record->paid && (record->rewarded || !record->paysReward))
+            Forget(number);
+    }
+    std::size_t closed = 0;
+    for (const auto& [n, record] : m_fullScreenAds) closed += record.closed;
+    // Oldest first: a reward or paid event that never comes must not keep ads for ever.
+    for (auto it = m_fullScreenAds.begin(); closed > kLingeringAds && it != m_fullScreenAds.end();) {
+        auto next = std::next(it);
+        if (it->second.closed) {
+            Forget(it->first);
+            --closed;
+        }
+        it = next;
+    }
+}
+
+void AdNetworkAdmob::MarkShown(std::uint64_t number) {
+    if (FullScreenRecord* record = Record(number)) record->shown = true;
+}
+
+std::size_t AdNetworkAdmob::LingeringAdCount() const {
+    std::size_t n = 0;
+    for (const auto& [number, record] : m_fullScreenAds) n += record.shown;
+    return n;
+}
+
+void AdNetworkAdmob::OnAppForeground() {
+    for (const auto& [number, record] : m_fullScreenAds) {
+        if (record.shown && !record.closed) {
+            StartCoroutine(CloseLostShows());
+            return;
+        }
+    }
+}
+
+Routine AdNetworkAdmob::CloseLostShows() {
+    co_await WaitForSeconds{kLostCloseSeconds};
+    std::vector<std::uint64_t> lost;
+    for (const auto& [number, record] : m_fullScreenAds)
+        if (record.shown && !record.closed) lost.push_back(number);
+    for (std::uint64_t number : lost) {
+        Log::Warning("AdNetworkAdmob: a shown ad reported no close after the app came back; it "
+                     "counts as closed");
+        if (number == m_appOpenNumber) {
+            AppOpenAd_OnAdFullScreenContentClosed(number);
+        } else if (const FullScreenRecord* record = Record(number); record && record->paysReward) {
+            RewardedAd_OnAdFullScreenContentClosed(number);
+        } else {
+            InterstitialAd_OnAdFullScreenContentClosed(number);
+        }
+    }
+}
+
 // --- interstitial ---------------------------------------------------------------------------
 
 bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
@@ -313,8 +404,9 @@ void AdNetworkAdmob::RequestInterstitial() {
         Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; no interstitial is loaded");
         return;
     }
-    if (interstitialAd) interstitialAd->Destroy();
+    Release(m_interstitialNumber);
     interstitialAd.reset();
+    m_interstitialNumber = 0;
     interImp = AdImpressionData(interAdUnitId, AdFormat::Interstitial);
     admob->LoadInterstitial(
         interAdUnitId, CreateAdRequest(),
@@ -329,37 +421,58 @@ void AdNetworkAdmob::RequestInterstitial() {
 void AdNetworkAdmob::InterstitialLoadCallback(std::shared_ptr<sdk::admob::InterstitialAd> ad,
                                               std::optional<AdError> loadError) {
     if (loadError || !ad) return;  // silent: the next HasInterstitial(true) loads again
-    // Two loads in flight: the later arrival is kept and the earlier one released.
-    if (interstitialAd && interstitialAd != ad) interstitialAd->Destroy();
+    // Two loads in flight: the later arrival is kept; the earlier one goes unless it is on the
+    // screen, where destroying it would lose its close and its paid event.
+    if (interstitialAd == ad) return;
+    Release(m_interstitialNumber);
     interstitialAd = ad;
-    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
-        Post(liveness, [value](AdNetworkAdmob& self) { self.InterstitialAd_OnAdPaid(value); });
-    });
-    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness] {
-        Post(liveness, [](AdNetworkAdmob& self) { self.InterstitialAd_OnAdImpressionRecorded(); });
-    });
-    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
+    const std::uint64_t number = Keep(ad, interImp, false);
+    m_interstitialNumber = number;
+    ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
         Post(liveness,
-             [](AdNetworkAdmob& self) { self.InterstitialAd_OnAdFullScreenContentClosed(); });
+             [number, value](AdNetworkAdmob& self) { self.InterstitialAd_OnAdPaid(number, value); });
+    });
+    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) {
+            self.InterstitialAd_OnAdImpressionRecorded(number);
+        });
+    });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) {
+            self.InterstitialAd_OnAdFullScreenContentClosed(number);
+        });
     });
     TrackImpressions(interAdUnitId, *ad);
 }
 
-void AdNetworkAdmob::InterstitialAd_OnAdPaid(const AdValue& value) {
-    AnalyticsManager::ReportRevenue_Admob(&value, interImp);
+void AdNetworkAdmob::InterstitialAd_OnAdPaid(std::uint64_t number, const AdValue& value) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->paid) return;
+    record->paid = true;
+    AnalyticsManager::ReportRevenue_Admob(&value, record->imp);
+    Settle(number);
 }
 
-void AdNetworkAdmob::InterstitialAd_OnAdImpressionRecorded() {
+void AdNetworkAdmob::InterstitialAd_OnAdImpressionRecorded(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->impressed) return;
+    record->impressed = true;
     if (AdsManagerHooks* hooks = Manager("the interstitial impression is not reported"))
         AnalyticsManager::ReportPlacementEvent(AdNetwork::Admob, hooks->InterstitialType());
 }
 
-void AdNetworkAdmob::InterstitialAd_OnAdFullScreenContentClosed() {
+void AdNetworkAdmob::InterstitialAd_OnAdFullScreenContentClosed(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->closed) return;
+    record->closed = true;
     AdsManagerHooks* hooks = Manager("no reward is paid and the banner stays hidden");
     // Pays only when this interstitial stood in for a rewarded ad; otherwise nothing waits.
     if (hooks) hooks->InvokeReward();
+    // The app returning from the ad's screen must not bring an app-open ad at once.
+    if (hooks) hooks->ExtendAppOpenTime();
     RequestInterstitial();
     if (hooks) hooks->ShowBanner();
+    Settle(number);
 }
 
 void AdNetworkAdmob::ShowInterstitial() {
@@ -367,6 +480,7 @@ void AdNetworkAdmob::ShowInterstitial() {
         Log::Error("AdNetworkAdmob: ShowInterstitial with no interstitial loaded is ignored");
         return;
     }
+    MarkShown(m_interstitialNumber);
     interstitialAd->Show();
 }
 
@@ -387,8 +501,9 @@ void AdNetworkAdmob::RequestRewardedAd() {
         Log::Error("AdNetworkAdmob: the AdMob SDK is unavailable; no rewarded ad is loaded");
         return;
     }
-    if (rewardedAd) rewardedAd->Destroy();
+    Release(m_rewardedNumber);
     rewardedAd.reset();
+    m_rewardedNumber = 0;
     rewardedImp = AdImpressionData(rewardAdUnitId, AdFormat::Rewarded);
     admob->LoadRewarded(
         rewardAdUnitId, CreateAdRequest(),
@@ -403,16 +518,23 @@ void AdNetworkAdmob::RequestRewardedAd() {
 void AdNetworkAdmob::RewardedLoadCallback(std::shared_ptr<sdk::admob::RewardedAd> ad,
                                           std::optional<AdError> loadError) {
     if (loadError || !ad) return;  // silent: the next HasRewarded(true) loads again
-    if (rewardedAd && rewardedAd != ad) rewardedAd->Destroy();
+    if (rewardedAd == ad) return;
+    Release(m_rewardedNumber);  // kept while on the screen: its reward may still come
     rewardedAd = ad;
-    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
-        Post(liveness, [value](AdNetworkAdmob& self) { self.RewardedAd_OnAdPaid(value); });
+    const std::uint64_t number = Keep(ad, rewardedImp, true);
+    m_rewardedNumber = number;
+    ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
+        Post(liveness,
+             [number, value](AdNetworkAdmob& self) { self.RewardedAd_OnAdPaid(number, value); });
     });
-    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness] {
-        Post(liveness, [](AdNetworkAdmob& self) { self.RewardedAd_OnAdImpressionRecorded(); });
+    ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness, number] {
+        Post(liveness,
+             [number](AdNetworkAdmob& self) { self.RewardedAd_OnAdImpressionRecorded(number); });
     });
-    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
-        Post(liveness, [](AdNetworkAdmob& self) { self.RewardedAd_OnAdFullScreenContentClosed(); });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) {
+            self.RewardedAd_OnAdFullScreenContentClosed(number);
+        });
     });
     TrackImpressions(rewardAdUnitId, *ad);
 }
@@ -422,29 +544,50 @@ void AdNetworkAdmob::ShowRewardedAd() {
         Log::Error("AdNetworkAdmob: ShowRewardedAd with no rewarded ad loaded is ignored");
         return;
     }
-    rewardedAd->Show([liveness = m_liveness](const sdk::admob::Reward& reward) {
-        Post(liveness,
-             [reward](AdNetworkAdmob& self) { self.RewardedAd_OnUserEarnedReward(reward); });
+    const std::uint64_t number = m_rewardedNumber;
+    MarkShown(number);
+    rewardedAd->Show([liveness = m_liveness, number](const sdk::admob::Reward& reward) {
+        Post(liveness, [number, reward](AdNetworkAdmob& self) {
+            self.RewardedAd_OnUserEarnedReward(number, reward);
+        });
     });
 }
 
-void AdNetworkAdmob::RewardedAd_OnUserEarnedReward(const sdk::admob::Reward& e) {
+void AdNetworkAdmob::RewardedAd_OnUserEarnedReward(std::uint64_t number,
+                                                   const sdk::admob::Reward& e) {
     (void)e;  // the game's reward action decides what is paid, not the ad unit's type or amount
+    FullScreenRecord* record = Record(number);
+    if (!record || record->rewarded) return;  // one watched ad pays once
+    record->rewarded = true;
     if (AdsManagerHooks* hooks = Manager("the earned reward is not paid")) hooks->InvokeReward();
+    Settle(number);
 }
 
-void AdNetworkAdmob::RewardedAd_OnAdPaid(const AdValue& value) {
-    AnalyticsManager::ReportRevenue_Admob(&value, rewardedImp);
+void AdNetworkAdmob::RewardedAd_OnAdPaid(std::uint64_t number, const AdValue& value) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->paid) return;
+    record->paid = true;
+    AnalyticsManager::ReportRevenue_Admob(&value, record->imp);
+    Settle(number);
 }
 
-void AdNetworkAdmob::RewardedAd_OnAdImpressionRecorded() {
+void AdNetworkAdmob::RewardedAd_OnAdImpressionRecorded(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->impressed) return;
+    record->impressed = true;
     AnalyticsManager::ReportPlacementEvent(AdNetwork::Admob, AdFormat::Rewarded);
 }
 
-void AdNetworkAdmob::RewardedAd_OnAdFullScreenContentClosed() {
-    // Closing pays nothing: only the earned-reward event does.
+void AdNetworkAdmob::RewardedAd_OnAdFullScreenContentClosed(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->closed) return;
+    record->closed = true;
+    // Closing pays nothing: only the earned-reward event does, which may still come.
     RequestRewardedAd();
-    if (AdsManagerHooks* hooks = Manager("the banner stays hidden")) hooks->ShowBanner();
+    AdsManagerHooks* hooks = Manager("the banner stays hidden");
+    if (hooks) hooks->ExtendAppOpenTime();
+    if (hooks) hooks->ShowBanner();
+    Settle(number);
 }
 
 // --- app-open -------------------------------------------------------------------------------
@@ -459,8 +602,9 @@ void AdNetworkAdmob::RequestAppOpenAd() {
     }
     LoadingAppOpen = true;
     appOpenImp = AdImpressionData(unitId, AdFormat::AppOpen);
-    if (appOpenAd) appOpenAd->Destroy();
+    if (appOpenAd) Release(m_appOpenNumber);
     appOpenAd.reset();
+    m_appOpenNumber = 0;
     admob->LoadAppOpen(unitId, Engine::Current().device().GetScreenOrientation(), CreateAdRequest(),
                        [liveness = m_liveness](std::shared_ptr<sdk::admob::AppOpenAd> ad,
                                                std::optional<AdError> error) {
@@ -488,19 +632,29 @@ void AdNetworkAdmob::AppOpenResponseAction(std::shared_ptr<sdk::admob::AppOpenAd
         DestroyAppOpen();
         return;
     }
+    if (appOpenAd == ad) return;
+    if (appOpenAd) Release(m_appOpenNumber);
     appOpenAd = ad;
-    ad->OnAdFullScreenContentOpened.Subscribe([liveness = m_liveness] {
-        Post(liveness, [](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentOpened(); });
+    const std::uint64_t number = Keep(ad, appOpenImp, false);
+    m_appOpenNumber = number;
+    ad->OnAdFullScreenContentOpened.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) {
+            self.AppOpenAd_OnAdFullScreenContentOpened(number);
+        });
     });
-    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness] {
-        Post(liveness, [](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentClosed(); });
+    ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Post(liveness, [number](AdNetworkAdmob& self) {
+            self.AppOpenAd_OnAdFullScreenContentClosed(number);
+        });
     });
-    ad->OnAdFullScreenContentFailed.Subscribe([liveness = m_liveness](const AdError& e) {
+    ad->OnAdFullScreenContentFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        Post(liveness, [number, e](AdNetworkAdmob& self) {
+            self.AppOpenAd_OnAdFullScreenContentFailed(number, e);
+        });
+    });
+    ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
         Post(liveness,
-             [e](AdNetworkAdmob& self) { self.AppOpenAd_OnAdFullScreenContentFailed(e); });
-    });
-    ad->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
-        Post(liveness, [value](AdNetworkAdmob& self) { self.AppOpenAd_OnAdPaid(value); });
+             [number, value](AdNetworkAdmob& self) { self.AppOpenAd_OnAdPaid(number, value); });
     });
     if (ShowAppOpenOnLoad) {
         ShowAppOpenOnLoad = false;
@@ -511,38 +665,64 @@ void AdNetworkAdmob::AppOpenResponseAction(std::shared_ptr<sdk::admob::AppOpenAd
 void AdNetworkAdmob::ShowAppOpen() {
     if (!isInitialized || m_IsShowingAppOpenAd) return;
     if (appOpenAd) {
-        if (AdsManagerHooks* hooks = Manager("the banners stay up under the app-open ad"))
+        if (AdsManagerHooks* hooks = Manager("the banners stay up under the app-open ad")) {
             hooks->HideAllBanners();
+            // Also when the ad shows on arrival: no second app-open right behind this one.
+            hooks->ExtendAppOpenTime();
+        }
+        // On the screen from the ask on: asked again before "opened" arrives, it must not show
+        // twice (the second show fails as a reused ad).
+        m_IsShowingAppOpenAd = true;
+        MarkShown(m_appOpenNumber);
         appOpenAd->Show();
     } else if (!LoadingAppOpen) {
         RequestAppOpenAd();
     }
 }
 
-void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentOpened() { m_IsShowingAppOpenAd = true; }
-
-void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentClosed() {
-    DestroyAppOpen();
-    RequestAppOpenAd();
-    if (AdsManagerHooks* hooks = Manager("the banners do not come back")) hooks->ResumeAllBanners();
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentOpened(std::uint64_t number) {
+    if (number == m_appOpenNumber) m_IsShowingAppOpenAd = true;
 }
 
-void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentFailed(const AdError& obj) {
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentClosed(std::uint64_t number) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->closed) return;
+    record->closed = true;
+    if (number == m_appOpenNumber) {
+        // Kept, not destroyed: its paid event may come after the close.
+        appOpenAd.reset();
+        m_appOpenNumber = 0;
+        m_IsShowingAppOpenAd = false;
+    }
+    RequestAppOpenAd();
+    if (AdsManagerHooks* hooks = Manager("the banners do not come back")) {
+        hooks->ExtendAppOpenTime();
+        hooks->ResumeAllBanners();
+    }
+    Settle(number);
+}
+
+void AdNetworkAdmob::AppOpenAd_OnAdFullScreenContentFailed(std::uint64_t number,
+                                                           const AdError& obj) {
     // Unlike a close: no new load and no banners; the next ShowAppOpen loads again.
     (void)obj;
+    if (number != m_appOpenNumber) return;  // an ad already replaced or closed
     DestroyAppOpen();
 }
 
-void AdNetworkAdmob::AppOpenAd_OnAdPaid(const AdValue& value) {
-    AnalyticsManager::ReportRevenue_Admob(&value, appOpenImp);
+void AdNetworkAdmob::AppOpenAd_OnAdPaid(std::uint64_t number, const AdValue& value) {
+    FullScreenRecord* record = Record(number);
+    if (!record || record->paid) return;
+    record->paid = true;
+    AnalyticsManager::ReportRevenue_Admob(&value, record->imp);
+    Settle(number);
 }
 
 void AdNetworkAdmob::DestroyAppOpen() {
     m_IsShowingAppOpenAd = false;
-    if (appOpenAd) {
-        appOpenAd->Destroy();
-        appOpenAd.reset();
-    }
+    if (appOpenAd) Forget(m_appOpenNumber);
+    appOpenAd.reset();
+    m_appOpenNumber = 0;
 }
 
 }  // namespace lh

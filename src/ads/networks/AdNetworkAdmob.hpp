@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,21 @@ public:
     /// banners first), or loads one when none is held and none is loading.
     void ShowAppOpen();
 
+    /// The app came back to the foreground: a shown ad whose close has not come within
+    /// kLostCloseSeconds counts as closed (the SDK may drop a show's events when the app goes to
+    /// the background under it), so the next ad loads and the banner returns.
+    void OnAppForeground();
+    /// Shown ads kept for events that may still come (reward, paid after the close); bounded.
+    std::size_t LingeringAdCount() const;
+
     /// Show the next app-open ad as soon as it arrives; cleared when used. Set from outside.
     bool ShowAppOpenOnLoad = false;
+
+    /// Closed ads kept at most for their late reward or paid event; older ones are destroyed.
+    static constexpr std::size_t kLingeringAds = 4;
+    /// Game seconds after a return to the foreground before a show without a close counts as
+    /// closed.
+    static constexpr float kLostCloseSeconds = 2.0f;
 
 private:
     // Shared with every queued action; the destructor clears `self`, so late work finds the
@@ -109,17 +123,17 @@ private:
     void RequestInterstitial();
     void InterstitialLoadCallback(std::shared_ptr<sdk::admob::InterstitialAd> ad,
                                   std::optional<sdk::admob::AdError> loadError);
-    void InterstitialAd_OnAdPaid(const sdk::admob::AdValue& value);
-    void InterstitialAd_OnAdImpressionRecorded();
-    void InterstitialAd_OnAdFullScreenContentClosed();
+    void InterstitialAd_OnAdPaid(std::uint64_t number, const sdk::admob::AdValue& value);
+    void InterstitialAd_OnAdImpressionRecorded(std::uint64_t number);
+    void InterstitialAd_OnAdFullScreenContentClosed(std::uint64_t number);
 
     // Rewarded.
     void RewardedLoadCallback(std::shared_ptr<sdk::admob::RewardedAd> ad,
                               std::optional<sdk::admob::AdError> loadError);
-    void RewardedAd_OnAdPaid(const sdk::admob::AdValue& value);
-    void RewardedAd_OnAdImpressionRecorded();
-    void RewardedAd_OnAdFullScreenContentClosed();
-    void RewardedAd_OnUserEarnedReward(const sdk::admob::Reward& e);
+    void RewardedAd_OnAdPaid(std::uint64_t number, const sdk::admob::AdValue& value);
+    void RewardedAd_OnAdImpressionRecorded(std::uint64_t number);
+    void RewardedAd_OnAdFullScreenContentClosed(std::uint64_t number);
+    void RewardedAd_OnUserEarnedReward(std::uint64_t number, const sdk::admob::Reward& e);
 
     // App-open.
     static void QueueAppOpenResponse(const std::shared_ptr<Liveness>& liveness,
@@ -127,11 +141,39 @@ private:
                                      std::optional<sdk::admob::AdError> error);
     void AppOpenResponseAction(std::shared_ptr<sdk::admob::AppOpenAd> ad,
                                std::optional<sdk::admob::AdError> error);
-    void AppOpenAd_OnAdFullScreenContentOpened();
-    void AppOpenAd_OnAdFullScreenContentClosed();
-    void AppOpenAd_OnAdFullScreenContentFailed(const sdk::admob::AdError& obj);
-    void AppOpenAd_OnAdPaid(const sdk::admob::AdValue& value);
+    void AppOpenAd_OnAdFullScreenContentOpened(std::uint64_t number);
+    void AppOpenAd_OnAdFullScreenContentClosed(std::uint64_t number);
+    void AppOpenAd_OnAdFullScreenContentFailed(std::uint64_t number, const sdk::admob::AdError& obj);
+    void AppOpenAd_OnAdPaid(std::uint64_t number, const sdk::admob::AdValue& value);
     void DestroyAppOpen();
+
+    // Full-screen ads by number. Real SDKs raise a show's reward, close and paid events in any
+    // order, late, or twice; so a shown ad is not destroyed before all of them came (or until it
+    // is the oldest of more than kLingeringAds closed ones), and each event counts once.
+    struct FullScreenRecord {
+        std::shared_ptr<sdk::admob::FullScreenAd> ad;
+        AdImpressionData imp{"", AdFormat::Interstitial};
+        bool paysReward = false;  // a rewarded ad: its earned-reward event is awaited too
+        bool shown = false;
+        bool closed = false;
+        bool paid = false;
+        bool rewarded = false;
+        bool impressed = false;
+    };
+    std::uint64_t Keep(std::shared_ptr<sdk::admob::FullScreenAd> ad, const AdImpressionData& imp,
+                       bool paysReward);
+    // The record of `number`, or null once it is gone.
+    FullScreenRecord* Record(std::uint64_t number);
+    // A held ad is replaced: destroyed unless it has been shown (then its events may still come).
+    void Release(std::uint64_t number);
+    // Destroys the ad of `number` whatever its state.
+    void Forget(std::uint64_t number);
+    // Destroys a closed ad once nothing more is awaited, and the oldest closed ones beyond the
+    // bound.
+    void Settle(std::uint64_t number);
+    // Marks the held ad of `number` shown, and watches for a lost close on a foreground return.
+    void MarkShown(std::uint64_t number);
+    Routine CloseLostShows();
 
     // Any thread: queues `work` for the main thread, where it runs while the adapter lives.
     static void Post(const std::shared_ptr<Liveness>& liveness,
@@ -153,6 +195,12 @@ private:
     std::shared_ptr<sdk::admob::InterstitialAd> interstitialAd;
     std::shared_ptr<sdk::admob::RewardedAd> rewardedAd;
     std::shared_ptr<sdk::admob::AppOpenAd> appOpenAd;
+    std::uint64_t m_interstitialNumber = 0;  // of interstitialAd, 0 with none
+    std::uint64_t m_rewardedNumber = 0;      // of rewardedAd
+    std::uint64_t m_appOpenNumber = 0;       // of appOpenAd
+    std::uint64_t m_adsLoaded = 0;
+    std::map<std::uint64_t, FullScreenRecord> m_fullScreenAds;  // by number, oldest first
+    bool m_started = false;  // Initialize ran: the SDK starts once per run
     bool m_IsShowingAppOpenAd = false;
     bool BannerStatus = false;  // the banner is wanted on screen (not the manager's wish)
     bool LoadingAppOpen = false;

@@ -77,6 +77,8 @@ public:
     virtual void HideAllBanners() = 0;
     /// Shows again what HideAllBanners remembered.
     virtual void ResumeAllBanners() = 0;
+    /// Starts the app-open quiet time anew: a full-screen ad shows or has just closed.
+    virtual void ExtendAppOpenTime() {}
     /// Drops the MREC wish and destroys the MRECs of both networks.
     virtual void DestroyMREC() = 0;
     /// App-state notification from the AdMob SDK; any thread. Foreground queues an app-open ad.

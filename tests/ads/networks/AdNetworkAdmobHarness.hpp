@@ -65,6 +65,7 @@ public:
     void ShowBanner() override { Note(), ++showBannerCalls; }
     void HideAllBanners() override { Note(), ++hideAllCalls; }
     void ResumeAllBanners() override { Note(), ++resumeAllCalls; }
+    void ExtendAppOpenTime() override { Note(), ++extendAppOpenCalls; }
     void DestroyMREC() override {
         Note();
         ++destroyMrecCalls;
@@ -99,6 +100,7 @@ public:
     int showBannerCalls = 0;
     int hideAllCalls = 0;
     int resumeAllCalls = 0;
+    int extendAppOpenCalls = 0;
     int destroyMrecCalls = 0;
     std::vector<sdk::admob::AppState> appStates;
     int callsOffMainThread = 0;
