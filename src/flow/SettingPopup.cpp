@@ -64,6 +64,12 @@ void SetImage(const Ref<Button>& button, const std::shared_ptr<Sprite>& sprite,
 void KillTweens() { tween::KillAll(false); }
 
 void Unpause() { GameManager::Instance().ForPause = false; }
+
+// Every way out of the panel takes its MREC along: the next scene has no panel to close, and an
+// MREC left up would sit over its buttons until settings was opened there again.
+void HideMrec() {
+    if (AdsManager* ads = AdsManager::Instance()) ads->HideMREC();
+}
 }  // namespace
 
 void SettingPopup::Register(TypeRegistry& registry) {
@@ -228,7 +234,7 @@ void SettingPopup::settingPanelOpen() {
 }
 
 void SettingPopup::settingPanelClose() {
-    if (AdsManager* ads = AdsManager::Instance()) ads->HideMREC();
+    HideMrec();
     Unpause();
     SetMusicVolume(IsOn(PrefKeys::kMusic) ? 1.0f : 0.0f);
     ApplyStoredVolume();
@@ -257,6 +263,7 @@ void SettingPopup::SelectionScene() {
     GameManager::Instance().loading = kSelectionLoading;
     KillTweens();
     Invoke("waitingforSound", kSelectionDelay);
+    HideMrec();
 }
 
 void SettingPopup::waitingforSound() {
@@ -271,12 +278,14 @@ void SettingPopup::SelectionBtn() {
     Time::SetTimeScale(1);
     GameManager::Instance().loading = kSelectionBtnLoading;
     engine().LoadScene(kSelectionBuildIndex);
+    HideMrec();
 }
 
 void SettingPopup::nextforload() {
     KillTweens();
     Unpause();
     Invoke("waitingforSound2", kNextDelay);
+    HideMrec();
 }
 
 void SettingPopup::waitingforSound2() { engine().LoadScene(GameManager::Instance().loading); }
@@ -285,6 +294,7 @@ void SettingPopup::next() {
     KillTweens();
     Unpause();
     engine().LoadScene(kLoadingScene);
+    HideMrec();
 }
 
 void SettingPopup::back(int x) {
@@ -293,6 +303,7 @@ void SettingPopup::back(int x) {
     GameManager::Instance().loading = x;
     Unpause();
     engine().LoadScene(kLoadingScene);
+    HideMrec();
 }
 
 void SettingPopup::re() {
@@ -301,6 +312,7 @@ void SettingPopup::re() {
     Time::SetTimeScale(1);
     Unpause();
     engine().LoadScene(engine().ActiveScene().buildIndex);
+    HideMrec();
 }
 
 void SettingPopup::rate_us() {

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "MenuTestWorld.hpp"
+#include "ads/AdsManager.hpp"
 #include "flow/SettingPopup.hpp"
 #include "flow/SoundManager.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Device.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/render/Sprite.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/Button.hpp"
@@ -175,7 +177,8 @@ struct NavRow {
     int loading;            // GameManager::loading afterwards (preset 3)
 };
 
-TEST(SettingPopup, NavigationUnpausesStopsTweensAndLoadsItsScene) {
+// Every way out takes the panel's MREC along, so none stays over the next scene's buttons.
+TEST(SettingPopup, NavigationUnpausesStopsTweensHidesTheMrecAndLoadsItsScene) {
     const std::vector<NavRow> rows = {
         {"HomeBtn", &SettingPopup::HomeBtn, 0, "0.Main Menu", 3},
         {"final_home_btn", &SettingPopup::final_home_btn, 0, "0.Main Menu", 3},
@@ -189,7 +192,9 @@ TEST(SettingPopup, NavigationUnpausesStopsTweensAndLoadsItsScene) {
     for (const NavRow& row : rows) {
         SCOPED_TRACE(row.operation);
         PanelWorld w("GamePlay", kOn);
+        auto& ads = w.world.engine->CreateObject("AdsManager").AddComponent<AdsManager>();
         w.world.Frames(1);
+        ads.MrecStatus = true;  // the panel is open, its MREC wanted
         GameManager& gm = GameManager::Instance();
         gm.loading = 3;
         gm.ForPause = true;
@@ -198,6 +203,7 @@ TEST(SettingPopup, NavigationUnpausesStopsTweensAndLoadsItsScene) {
         ASSERT_EQ(tween::ActiveCount(), 1);
 
         row.action(*w.panel);
+        EXPECT_FALSE(ads.MrecStatus);
         EXPECT_FALSE(gm.ForPause);
         EXPECT_EQ(tween::ActiveCount(), 0);
         EXPECT_EQ(gm.loading, row.loading);
@@ -211,6 +217,7 @@ TEST(SettingPopup, NavigationUnpausesStopsTweensAndLoadsItsScene) {
         EXPECT_EQ(w.world.LoadsOf(row.loads), 1);
         EXPECT_EQ(w.world.TotalLoads(), 1);
     }
+    Log::SetEnabled(true);  // a release-build ads manager turns the process-wide log off
 }
 
 TEST(SettingPopup, BackHidesTheSettingsButtonAndTheLoadingSceneTargetIsKept) {
