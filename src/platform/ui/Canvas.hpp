@@ -13,6 +13,13 @@ enum class CanvasScaleMode {
     ScaleWithScreenSize,  ///< the reference resolution is stretched to the screen
 };
 
+/// How ScaleWithScreenSize fits the reference resolution to a screen of another shape.
+enum class CanvasScreenMatchMode {
+    MatchWidthOrHeight,  ///< scale by the width, the height, or a blend (matchWidthOrHeight)
+    Expand,   ///< the canvas grows past the reference on one axis: all of it is always on screen
+    Shrink,   ///< the canvas shrinks below the reference on one axis: the screen is filled
+};
+
 /// A screen-space UI root. Elements below it are laid out by their RectTransforms in canvas
 /// units; the canvas covers the whole screen. While not live, nothing below it is drawn or hit.
 /// A canvas inside another canvas lays out as an element of the outer one.
@@ -22,8 +29,10 @@ public:
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
     /// Size in canvas units that the layout was made for (ScaleWithScreenSize).
     Vector2 referenceResolution{1280, 720};
+    /// How the reference resolution meets a screen of another shape (ScaleWithScreenSize).
+    CanvasScreenMatchMode screenMatchMode = CanvasScreenMatchMode::MatchWidthOrHeight;
     /// 0 scales by the width ratio, 1 by the height ratio, in between a blend on a log scale
-    /// (ScaleWithScreenSize).
+    /// (MatchWidthOrHeight).
     float matchWidthOrHeight = 0.5f;
     /// Pixels per canvas unit (ConstantPixelSize).
     float scaleFactor = 1;
@@ -42,6 +51,13 @@ template <>
 struct FieldCodec<CanvasScaleMode> {
     /// Fails naming the accepted names.
     static void Read(const nlohmann::json& j, CanvasScaleMode& out, FieldContext& ctx);
+};
+
+/// Reads "MatchWidthOrHeight", "Expand" or "Shrink".
+template <>
+struct FieldCodec<CanvasScreenMatchMode> {
+    /// Fails naming the accepted names.
+    static void Read(const nlohmann::json& j, CanvasScreenMatchMode& out, FieldContext& ctx);
 };
 
 }  // namespace lh

@@ -31,6 +31,33 @@ TEST(CanvasScale, TheReferenceResolutionStretchesByWidthHeightOrABlendOfBoth) {
     EXPECT_FLOAT_EQ(canvas.ScaleFactorFor({300, 200}), 1.5f);
 }
 
+// A 1280x720 reference: Expand keeps all of it on screen (the canvas grows on the spare axis),
+// Shrink fills the screen with it (the canvas loses some of one axis).
+TEST(CanvasScale, ExpandAndShrinkFitTheReferenceByTheTighterOrLooserAxis) {
+    Engine engine;
+    auto& canvas = engine.CreateObject("Canvas").AddComponent<Canvas>();
+    struct Case {
+        CanvasScreenMatchMode mode;
+        Vector2 screen;
+        float scale;
+    };
+    const Case cases[] = {
+        {CanvasScreenMatchMode::Expand, {800, 800}, 0.625f},   // canvas 1280 x 1280
+        {CanvasScreenMatchMode::Expand, {1600, 720}, 1},       // canvas 1600 x 720
+        {CanvasScreenMatchMode::Expand, {1024, 768}, 0.8f},    // canvas 1280 x 960
+        {CanvasScreenMatchMode::Expand, {2560, 1440}, 2},      // the reference's shape
+        {CanvasScreenMatchMode::Shrink, {800, 800}, 800.0f / 720},
+        {CanvasScreenMatchMode::Shrink, {1600, 720}, 1.25f},
+    };
+    for (const Case& c : cases) {
+        canvas.screenMatchMode = c.mode;
+        EXPECT_NEAR(canvas.ScaleFactorFor(c.screen), c.scale, 1e-5)
+            << c.screen.x << "x" << c.screen.y;
+    }
+    // A window minimised to nothing must not make a canvas of infinite units.
+    EXPECT_EQ(canvas.ScaleFactorFor({0, 0}), 1);
+}
+
 // On a 1280x720 screen with two pixels per canvas unit the canvas is 640x360 units.
 class RectLayout : public ::testing::Test {
 protected:

@@ -77,6 +77,13 @@ TEST(UiScene, UnknownNamesOfUiSettingsAreReportedWithTheirField) {
     EXPECT_NE(error.find("\"alignment\""), std::string::npos) << error;
     EXPECT_NE(error.find("expected one of UpperLeft"), std::string::npos) << error;
     EXPECT_NE(error.find("found \"Centre\""), std::string::npos) << error;
+
+    error = SceneLoader::Of(engine).BuildObjects(nlohmann::json::parse(R"([
+        {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"screenMatchMode": "Fit"}}]}])"),
+                                                 "canvases");
+    EXPECT_NE(error.find("\"screenMatchMode\""), std::string::npos) << error;
+    EXPECT_NE(error.find("expected one of MatchWidthOrHeight, Expand, Shrink"), std::string::npos)
+        << error;
 }
 
 }  // namespace
