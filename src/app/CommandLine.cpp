@@ -11,7 +11,7 @@ const char* UsageText() {
            "                [--seconds S | --frames N] [--seed N] [--development]\n"
            "                [--offline | --online] [--package-id ID]\n"
            "                [--sim FILE] [--screenshot FILE.png] [--font PATH]\n"
-           "                [--report FILE.json] [--level N]\n"
+           "                [--report FILE.json] [--level N] [--window WxH]\n"
            "                [--record FILE.json | --replay FILE.json]\n"
            "  --record writes the session's input at exit (with a fresh data folder unless\n"
            "  --data-dir is given); --replay plays such a file headless with fixed frames and\n"
@@ -23,6 +23,21 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+constexpr int kMinWindowSide = 64;     // pixels: smaller leaves no room for any panel
+constexpr int kMaxWindowSide = 16384;  // pixels: beyond any display or texture
+
+/// "1600x720" into its two sides, each within the limits.
+bool ParseWindowSize(std::string_view text, std::pair<int, int>& out) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    auto inRange = [](int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; };
+    if (!inRange(w) || !inRange(h)) return false;
+    out = {w, h};
+    return true;
 }
 }  // namespace
 
@@ -88,6 +103,11 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
             if (!value(v) || !ParseNumber(v, n) || n < 0)
                 return "--level needs a level index, 0 or more";
             out.level = n;
+        } else if (arg == "--window") {
+            std::pair<int, int> size;
+            if (!value(v) || !ParseWindowSize(v, size))
+                return "--window needs a size in pixels as WIDTHxHEIGHT, each side 64 to 16384";
+            out.window = size;
         } else if (arg == "--sim") {
             if (!value(v) || v.empty()) return "--sim needs a settings file (JSON)";
             out.simFile = std::filesystem::path(v);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lh {
 
@@ -27,6 +28,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> record;      ///< --record: the session's input, at exit
     std::optional<std::filesystem::path> replay;      ///< --replay: plays a recording headless
     std::optional<int> level;                         ///< --level: the level GamePlay plays
+    /// --window WxH: the window's (or the off-screen frame's) size in pixels.
+    std::optional<std::pair<int, int>> window;
 };
 
 /// Parses argv; returns an error text naming the bad option, empty on success.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
+#include <utility>
 
 #include "app/CommandLine.hpp"
 #include "app/Game.hpp"
@@ -157,8 +159,9 @@ int main(int argc, char** argv) {
         if (cl.screenshot && !windowed) {
             if (cl.frames)
                 std::cerr << "ledgehop: --screenshot reads --seconds; --frames ignored\n";
+            const std::pair<int, int> size = cl.window.value_or(std::pair{1280, 720});
             if (!lh::desktop::DesktopRunner::RenderToFile(
-                    game.engine(), *cl.screenshot, cl.seconds.value_or(2.0), 1280, 720,
+                    game.engine(), *cl.screenshot, cl.seconds.value_or(2.0), size.first, size.second,
                     &overlays.layer, cl.font.value_or(""), error)) {
                 std::cerr << "ledgehop: " << error << "\n";
                 status = 1;
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
             options.frames = cl.frames;
             options.seconds = cl.seconds;
             options.screenshot = cl.screenshot;
+            if (cl.window) std::tie(options.width, options.height) = *cl.window;
             if (cl.font) options.font = *cl.font;
             lh::desktop::DesktopRunner runner(options, overlays.layer);
             if (!runner.Run(game.engine(), error)) {

@@ -1,8 +1,10 @@
 #include "flow/LevelFlowTypes.hpp"
 
 #include "flow/BgSoundController.hpp"
+#include "flow/HandOfferPanel.hpp"
 #include "flow/Main.hpp"
 #include "flow/PanelSwitch.hpp"
+#include "flow/RewardedAdButton.hpp"
 #include "flow/SoundManager.hpp"
 #include "flow/timer.hpp"
 #include "platform/core/TypeRegistry.hpp"
@@ -15,6 +17,8 @@ void RegisterLevelFlowTypes(TypeRegistry& registry) {
     SoundManager::Register(registry);
     BgSoundController::Register(registry);
     PanelSwitch::Register(registry);
+    HandOfferPanel::Register(registry);
+    RewardedAdButton::Register(registry);
 }
 
 }  // namespace lh

@@ -29,9 +29,12 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, ReadsTheWindowOptions) {
     CommandLine cl;
-    ASSERT_EQ(Parse({"--screenshot", "/tmp/shot.png", "--seconds", "2", "--font", "/f.ttf"}, cl),
+    ASSERT_EQ(Parse({"--screenshot", "/tmp/shot.png", "--seconds", "2", "--font", "/f.ttf",
+                     "--window", "1600x720"},
+                    cl),
               "");
     EXPECT_EQ(cl.screenshot->string(), "/tmp/shot.png");
+    EXPECT_EQ(cl.window, (std::pair{1600, 720}));
     EXPECT_EQ(cl.font->string(), "/f.ttf");
     EXPECT_EQ(*cl.seconds, 2);
     EXPECT_FALSE(cl.headless);
@@ -53,6 +56,10 @@ TEST(CommandLine, RejectsBadInputNamingTheOption) {
         {{"--seconds", "1", "--frames", "2"}, "cannot both"},
         {{"--screenshot"}, "--screenshot"},
         {{"--font"}, "--font"},
+        {{"--window", "800"}, "--window"},
+        {{"--window", "800x"}, "--window"},
+        {{"--window", "0x600"}, "--window"},
+        {{"--window", "800x600x2"}, "--window"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
