@@ -7,6 +7,7 @@
 #include "flow/SoundManager.hpp"
 #include "gameplay/DownwardRaycast.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Time.hpp"
@@ -119,7 +120,18 @@ void PlayerController::JumpImpulse(float size) {
     Rigidbody2D* body = rb.Get();
     if (!body) return;
     body->AddForce(transform().Up().xy() * size, ForceMode2D::Impulse);
-    m_jumpFrame = Time::frameCount();
+    m_leavingGround = isGrounded;
+}
+
+void PlayerController::StartFootsteps() {
+    SoundManager* s = SoundManager::instance();
+    if (!s) {
+        ReportOnce(kMissingSound, "no SoundManager in the scene; sounds are skipped");
+        return;
+    }
+    const AudioSource* loop = s->loopSource.Get();
+    if (loop && loop->isPlaying() && loop->clip == s->footsteps) return;
+    s->PlayLoop(s->footsteps);
 }
 
 void PlayerController::PlayJumpClip() {
@@ -140,6 +152,14 @@ void PlayerController::FixedUpdate() {
     }
     if (isclimbing) return;
 
+    // A run held through a ledge sequence or a pickup, both of which stop the character, goes
+    // on as soon as the character may move again.
+    if (m_runHeld && !ismove) {
+        StartFootsteps();
+        moveInput = m_runDirection;
+        ismove = true;
+    }
+
     if (ismove) {
         Vector3 p = transform().Position();
         transform().SetPosition(Vector3::MoveTowards(p, p + transform().Right() * moveInput,
@@ -153,12 +173,10 @@ void PlayerController::FixedUpdate() {
             camera->orthographicSize -= kZoomStep;
     }
 
-    // Space is also the "jump" action that presses the on-screen jump button. When that press
-    // already jumped in this frame, or holds a jump button, the button's jump is the one that
-    // counts; a second impulse here would double the jump. At most one Space jump per frame,
-    // however many physics steps the frame holds.
-    if (Input::GetKeyDown(Key::Space) && isGrounded && !isButtonDown &&
-        m_jumpFrame != Time::frameCount())
+    // Space is also the "jump" action that presses the on-screen jump button, which jumps at
+    // once; then this jump, like a second physics step of the same frame, finds the character
+    // still leaving the ground and would only double the impulse.
+    if (Input::GetKeyDown(Key::Space) && isGrounded && !StillLeavingGround())
         JumpImpulse(jumpForce);
 
     if (!isGrounded) PlayRole(kAnimAir);
@@ -187,9 +205,17 @@ void PlayerController::CheckGround() {
     probe(GroundCheckrt, collidersrt);
     if (colliderslt.size() > kGroundColliders || collidersrt.size() > kGroundColliders) {
         isGrounded = true;
+        // The probes reach a little above the feet, so a jump takes a step or two to leave
+        // them; it is over once the character no longer rises (a ceiling may stop it at once).
+        const Rigidbody2D* body = rb.Get();
+        if (m_leavingGround && body) {
+            const Vector2 v = body->velocity(), up = transform().Up().xy();
+            if (v.x * up.x + v.y * up.y <= kLeavingSpeed) m_leavingGround = false;
+        }
         return;
     }
     isGrounded = false;
+    m_leavingGround = false;
     if (transform().Position().y < kKillHeight) {
         PlayRole(kAnimFallen);
         if (Main* m = Level()) m->OnLevelFail();
@@ -198,6 +224,8 @@ void PlayerController::CheckGround() {
 }
 
 void PlayerController::OnLeftdown(float x) {
+    m_runHeld = true;
+    m_runDirection = x;
     if (InputBlocked()) return;
     if (SoundManager* s = SoundManager::instance())
         s->PlayLoop(s->footsteps);
@@ -208,6 +236,7 @@ void PlayerController::OnLeftdown(float x) {
 }
 
 void PlayerController::OnUp() {
+    m_runHeld = false;
     if (SoundManager* s = SoundManager::instance()) s->StopLoop();
     if (InputBlocked()) return;
     ismove = false;
@@ -216,7 +245,7 @@ void PlayerController::OnUp() {
 
 void PlayerController::OnJump() {
     Log::Debug("Jump Start");
-    if (InputBlocked()) return;
+    if (InputBlocked() || StillLeavingGround()) return;
     if (LaunchUnderWay())
         JumpImpulse(kLaunchJumpFactor * jumpForce);
     else if (isGrounded)
@@ -224,7 +253,7 @@ void PlayerController::OnJump() {
 }
 
 void PlayerController::On2Jump() {
-    if (InputBlocked() || !isButtonDown) return;
+    if (InputBlocked() || !isButtonDown || StillLeavingGround()) return;
     if (LaunchUnderWay()) {
         PlayJumpClip();
         JumpImpulse(kLaunchJumpFactor * jumpForce);
@@ -242,7 +271,12 @@ void PlayerController::onjumpdown() {
 
 void PlayerController::onjumpup() { isButtonDown = false; }
 
-void PlayerController::on2jumpdown() { isButtonDown = true; }
+void PlayerController::on2jumpdown() {
+    isButtonDown = true;
+    // The press jumps now, as the poll would: a tap shorter than the poll's interval would
+    // otherwise fall between two polls and be lost. Paused, the character stands still.
+    if (isGrounded && !GameManager::Instance().ForPause) On2Jump();
+}
 
 void PlayerController::on2jumpup() { isButtonDown = false; }
 

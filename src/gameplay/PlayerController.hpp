@@ -4,7 +4,6 @@
 // (PlayerControllerLedges.cpp).
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,8 @@ public:
     static constexpr float kJumpRepeat = 0.2f;          // seconds between ForJump steps
     static constexpr float kJumpPoll = 0.1f;            // seconds between For2Jump polls
     static constexpr float kLaunchJumpFactor = 0.75f;   // share of jumpForce during a jump-tile launch
+    static constexpr float kLeavingSpeed = 0.5f;        // units/s: rising faster, a grounded
+                                                        // character still leaves from its jump
 
     // Contacts, death and revival.
     static constexpr float kEnemyFallSeconds = 1.0f;      // turn onto the side
@@ -152,6 +153,11 @@ private:
     Main* Level();
     void SetLevelOver(bool over);
     void PlayJumpClip();
+    /// A jump from the ground is under way and the ground probes have not yet seen the
+    /// character leave: another jump now would double it.
+    bool StillLeavingGround() const { return m_leavingGround && isGrounded; }
+    /// Starts the footsteps loop unless it already plays them.
+    void StartFootsteps();
 
     void EnemyDeath();
     void TouchDoor();
@@ -163,9 +169,13 @@ private:
     void ReportOnce(unsigned bit, const std::string& what);
 
     bool m_dying = false;  // a death sequence runs; cleared by revival
-    RoutineHandle m_poll;                           // the running For2Jump
-    std::uint64_t m_jumpFrame = ~std::uint64_t{0};  // frame of the last jump impulse
-    unsigned m_reported = 0;                        // bits of ReportOnce
+    RoutineHandle m_poll;         // the running For2Jump
+    bool m_leavingGround = false;  // see StillLeavingGround
+    // The run input as the buttons report it, whether or not the character could act on it:
+    // a sequence or a pickup that stopped the character lets a run still held go on after it.
+    bool m_runHeld = false;
+    float m_runDirection = 0;
+    unsigned m_reported = 0;  // bits of ReportOnce
 };
 
 }  // namespace lh

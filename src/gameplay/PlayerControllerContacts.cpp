@@ -146,6 +146,9 @@ void PlayerController::TouchPickup(Collider2D& pickup) {
 }
 
 void PlayerController::OnRevive() {
+    // A run held since before the death waits for a new press too; one pressed while the
+    // character turns upright counts.
+    m_runHeld = false;
     const GameManager& state = GameManager::Instance();
     transform().SetPosition(state.HasCheckpoint ? state.CheckpointPos : kReviveStart);
     tween::Rotate(transform(), Vector3::Zero(), kReviveTurnSeconds).OnComplete([this] {
@@ -160,6 +163,7 @@ void PlayerController::OnRevive() {
         // A run button released while the character was dying was ignored, so the old run would
         // carry it off again, often straight back into the pit: it waits for a new press.
         ismove = false;
+        m_leavingGround = false;
         SetLevelOver(false);
         m_dying = false;
         StopCoroutine(m_poll);

@@ -167,7 +167,7 @@ TEST_F(PlayerContactsTest, AHandPickupOffersItsHandAndStopsTheCharacter) {
                                  {"fields", {{"size", {0.5, 0.5}}, {"isTrigger", true}}}},
                                 {{"type", "characterchange"}, {"fields", {{"index", 3}}}}}}});
     player->OnLeftdown(1);
-    player->on2jumpdown();  // held, but the first poll comes after the touch
+    player->isButtonDown = true;  // a jump button held since the last jump, not yet polled
     Steps(1);
     EXPECT_TRUE(log.Contains("1424"));
     EXPECT_EQ(main->tempskin, 3);
@@ -175,11 +175,12 @@ TEST_F(PlayerContactsTest, AHandPickupOffersItsHandAndStopsTheCharacter) {
     EXPECT_TRUE(Active("HandOffer"));
     EXPECT_FALSE(pick.GetComponent<BoxCollider2D>()->Enabled());
     EXPECT_FALSE(player->ismove);
+    EXPECT_EQ(State(), "idle");
     EXPECT_FALSE(player->isButtonDown);
     EXPECT_FALSE(main->isover) << "the level goes on";
     Steps(30);
     EXPECT_NEAR(body->velocity().y, 0.0f, 0.2f) << "the held jump button no longer jumps";
-    EXPECT_EQ(State(), "idle");
+    EXPECT_TRUE(player->ismove) << "the run button, still held, runs it on";
 }
 
 // Revival from each kind of death, with and without a checkpoint: placed, turned upright by a

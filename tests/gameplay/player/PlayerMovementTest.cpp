@@ -177,6 +177,52 @@ TEST_F(PlayerMovementTest, RunInputIsIgnoredDuringALedgeSequenceButTheFootstepsS
     EXPECT_EQ(player->moveInput, 1.0f);
 }
 
+// A hop or a hand pickup stops the character while its run button stays held. Held, the run
+// goes on at the first tick in which the character may move again (the sequence over, or at
+// once after a pickup), with its footsteps; released meanwhile, the character stands.
+TEST_F(PlayerMovementTest, AHeldRunGoesOnOnceTheCharacterMayMoveAgain) {
+    struct Case {
+        const char* what;
+        const char* tag;
+        bool releasedMeanwhile;
+    };
+    const Case cases[] = {{"hop", "Ledge", false}, {"hand pickup", "pick", false},
+                          {"hop, released during it", "Ledge", true}};
+    AudioSource& loop = *engine->Find("Loop")->GetComponent<AudioSource>();
+    playerObject->transform().SetPosition({-20, 0, 0});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(StepsUntil([&] { return player->isGrounded && body->velocity().y <= 0; }, 300),
+                  300);
+        player->OnLeftdown(1);
+        json marker = {{"name", "Marker " + std::to_string(n++)},
+                       {"tag", c.tag},
+                       {"layer", "Trigger"},
+                       {"position", {X() + 1.0f, 0.7f, 0}},
+                       {"components",
+                        {{{"type", "BoxCollider2D"},
+                          {"fields", {{"size", {0.5, 0.5}}, {"isTrigger", true}}}}}}};
+        if (std::string(c.tag) == "pick")
+            marker["components"].push_back({{"type", "characterchange"}, {"fields", {{"index", 2}}}});
+        ASSERT_EQ(SceneLoader::Of(*engine).BuildObjects(json::array({marker}), "fixture"), "");
+
+        ASSERT_LE(StepsUntil([&] { return !player->ismove; }, 100), 100) << "it was stopped";
+        if (c.releasedMeanwhile) player->OnUp();
+        ASSERT_LE(StepsUntil([&] { return !player->isclimbing; }, 100), 100);
+        Steps(1);
+        EXPECT_EQ(player->ismove, !c.releasedMeanwhile);
+        EXPECT_EQ(loop.isPlaying(), !c.releasedMeanwhile);
+        if (!c.releasedMeanwhile) {
+            const float x = X();
+            Steps(10);
+            EXPECT_GE(X() - x, 10 * player->movingSpeed * kStep - 1e-3f) << "runs on";
+            player->OnUp();
+        }
+        engine->FindIncludingInactive("HandOffer")->SetActive(false);
+    }
+}
+
 TEST_F(PlayerMovementTest, FallingBelowTheKillHeightFailsTheLevelOnce) {
     LogCapture log;
     floor->SetEnabled(false);
@@ -252,20 +298,42 @@ TEST_F(PlayerJumpTest, DeactivatingTheCharacterMidRoutineLeavesTheFirstFormUsabl
     EXPECT_NEAR(body->velocity().y, player->jumpForce, 1e-3f);
 }
 
-TEST_F(PlayerJumpTest, TheSecondFormJumpsWithSoundAtTheNextPollWhileHeldAndGrounded) {
+TEST_F(PlayerJumpTest, TheSecondFormJumpsWithSoundAtThePressAndAtEachPollWhileHeldAndGrounded) {
+    auto landed = [&] { return player->isGrounded && body->velocity().y <= 0; };
     player->on2jumpdown();
-    int steps = StepsUntil([&] { return body->velocity().y > 1; }, 10);
-    EXPECT_LE(steps, 5) << "within 0.1 s";
-    EXPECT_NEAR(Impulse(1), player->jumpForce, 0.3f);
+    EXPECT_NEAR(body->velocity().y, player->jumpForce, 1e-3f) << "at once";
     EXPECT_EQ(JumpClips(), 1);
+    Steps(3);
+    EXPECT_NEAR(Impulse(3), player->jumpForce, 0.3f) << "one impulse: the polls did not add";
     // Still held: lands, then jumps again at a poll.
-    int again = StepsUntil([&] { return player->isGrounded; }, 200);
-    ASSERT_LE(again, 200);
+    ASSERT_LE(StepsUntil(landed, 200), 200);
     EXPECT_LE(StepsUntil([&] { return body->velocity().y > 1; }, 10), 6);
+    EXPECT_EQ(JumpClips(), 1) << "the first one has ended";
     player->on2jumpup();
-    StepsUntil([&] { return player->isGrounded; }, 200);
+    ASSERT_LE(StepsUntil(landed, 200), 200);
     Steps(20);
     EXPECT_NEAR(body->velocity().y, 0.0f, 0.2f) << "released: no more jumps";
+}
+
+// The press itself jumps, once: not while the settings panel pauses play, nor a second time
+// while the character still leaves the ground from its last jump.
+TEST_F(PlayerJumpTest, APressJumpsOnceAtOnceUnlessPausedOrStillLeavingTheGround) {
+    GameManager::Instance().ForPause = true;
+    player->on2jumpdown();
+    EXPECT_EQ(body->velocity().y, 0.0f) << "paused";
+    player->on2jumpup();
+    GameManager::Instance().ForPause = false;
+
+    player->on2jumpdown();
+    player->on2jumpup();
+    player->on2jumpdown();  // a second tap before any physics step
+    player->OnJump();
+    EXPECT_NEAR(body->velocity().y, player->jumpForce, 1e-3f);
+    Steps(1);
+    ASSERT_TRUE(player->isGrounded) << "the probes still reach the floor";
+    player->on2jumpdown();
+    EXPECT_NEAR(Impulse(1), player->jumpForce, 1e-3f) << "nor after the first step";
+    EXPECT_EQ(JumpClips(), 1);
 }
 
 TEST_F(PlayerJumpTest, DuringAJumpTileLaunchAJumpAddsThreeQuartersOfTheNormalOne) {
