@@ -439,6 +439,7 @@ struct RewardOrderCase {
     bool watchToEnd;
     std::vector<std::string> admobEvents;
     std::vector<std::string> maxEvents;
+    std::function<void(AdFaults&)> faults = nullptr;  // more faults of both rewarded formats
 };
 
 void PrintTo(const RewardOrderCase& c, std::ostream* out) { *out << c.name; }
@@ -453,6 +454,10 @@ TEST_P(RewardOrderTest, RewardedShowsUnfoldInOrder) {
     settings.admob.rewarded.faults.rewardAfterClose = c.rewardAfterClose;
     settings.max.rewarded.faults.rewardAfterClose = c.rewardAfterClose;
     settings.headless.watchToEnd = c.watchToEnd;
+    if (c.faults) {
+        c.faults(settings.admob.rewarded.faults);
+        c.faults(settings.max.rewarded.faults);
+    }
     Build(settings);
     StartMax();
     WatchMax(Max().Rewarded, m_log, "max");
@@ -491,8 +496,108 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         false,
                         {"admob opened", "admob impression", "admob paid 2500 EUR", "admob closed"},
-                        {"max displayed mr", "max paid mr", "max hidden mr"}}),
+                        {"max displayed mr", "max paid mr", "max hidden mr"}},
+        RewardOrderCase{"rewardNever",
+                        0,
+                        true,
+                        {"admob opened", "admob impression", "admob paid 2500 EUR", "admob closed"},
+                        {"max displayed mr", "max paid mr", "max hidden mr"},
+                        [](AdFaults& f) { f.rewardNever = 1; }},
+        RewardOrderCase{"paidAfterClose",
+                        0,
+                        true,
+                        {"admob opened", "admob impression", "admob reward coins", "admob closed",
+                         "admob paid 2500 EUR"},
+                        {"max displayed mr", "max reward mr", "max hidden mr", "max paid mr"},
+                        [](AdFaults& f) { f.paidAfterClose = 1; }},
+        RewardOrderCase{"duplicateEvents",
+                        0,
+                        true,
+                        {"admob opened", "admob opened", "admob impression", "admob impression",
+                         "admob paid 2500 EUR", "admob paid 2500 EUR", "admob reward coins",
+                         "admob reward coins", "admob closed", "admob closed"},
+                        {"max displayed mr", "max displayed mr", "max paid mr", "max paid mr",
+                         "max reward mr", "max reward mr", "max hidden mr", "max hidden mr"},
+                        [](AdFaults& f) { f.duplicateEvents = 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdSimTest, TheLaterOfRewardAndCloseComesTheGapAfterTheOther) {
+    for (bool rewardAfterClose : {false, true}) {
+        SCOPED_TRACE(rewardAfterClose ? "reward after the close" : "reward first");
+        SimSettings settings;
+        settings.admob.rewarded.rewardGap = 3;
+        settings.admob.rewarded.faults.rewardAfterClose = rewardAfterClose;
+        settings.admob.rewarded.faults.paidAfterClose = 1;
+        settings.admob.rewarded.paidGap = 2;
+        Build(settings);
+        auto ad = LoadRewarded();
+        ASSERT_TRUE(ad);
+        Watch(*ad, m_log, "admob");
+        ad->Show([&](const admob::Reward&) { m_log.Add("admob reward"); });
+        const double end = Clock().Now() + settings.admob.rewarded.showDuration;
+        Clock().RunFor(end - Clock().Now() + 0.1);  // the ad is over; the first event is in
+        EXPECT_TRUE(m_log.Has(rewardAfterClose ? "admob closed" : "admob reward"));
+        Clock().RunFor(2.5);
+        EXPECT_FALSE(m_log.Has(rewardAfterClose ? "admob reward" : "admob closed"));
+        EXPECT_EQ(m_log.Has("admob paid 1000 USD") || m_log.Has("admob paid 30000 USD"),
+                  rewardAfterClose) << "the paid event comes 2 s after the close";
+        Clock().RunFor(0.5);
+        EXPECT_TRUE(m_log.Has("admob reward"));
+        EXPECT_TRUE(m_log.Has("admob closed"));
+        m_log.Clear();
+    }
+}
+
+TEST_F(AdSimTest, GoingToTheBackgroundLosesTheShowsEventsAndTheViewsItIsToldTo) {
+    SimSettings settings;
+    settings.admob.rewarded.faults.lostOnBackground = 1;
+    settings.admob.banner.faults.lostOnBackground = 1;
+    Build(settings);
+    auto ad = LoadRewarded();
+    ASSERT_TRUE(ad);
+    Watch(*ad, m_log, "admob");
+    auto view = AdMob().CreateBannerView("banner", admob::AdSize{}, admob::AdPosition::Bottom);
+    view->LoadAd(kRequest);
+    ad->Show([&](const admob::Reward&) { m_log.Add("admob reward"); });
+    Clock().RunFor(1);
+    ASSERT_EQ(m_banners.VisibleViews().size(), 1u);
+    ASSERT_TRUE(m_log.Has("admob opened"));
+
+    AdMob().NotifyAppState(admob::AppState::Background);
+    EXPECT_TRUE(m_banners.VisibleViews().empty());
+    AdMob().NotifyAppState(admob::AppState::Foreground);
+    Clock().RunFor(60);
+    EXPECT_FALSE(m_log.Has("admob reward"));
+    EXPECT_FALSE(m_log.Has("admob closed"));
+    EXPECT_TRUE(m_banners.VisibleViews().empty()) << "off until it is shown again";
+    view->Show();
+    EXPECT_EQ(m_banners.VisibleViews().size(), 1u);
+
+    // The lost ad no longer holds the screen: the next one shows.
+    auto next = LoadRewarded();
+    ASSERT_TRUE(next);
+    Watch(*next, m_log, "next");
+    next->Show([](const admob::Reward&) {});
+    Clock().RunFor(60);
+    EXPECT_TRUE(m_log.Has("next closed"));
+}
+
+TEST(AdSimThreads, InRealTimeEachNetworkRaisesItsEventsOnAThreadOfItsOwn) {
+    test::TempDir dir;
+    SimSettings settings;
+    settings.timeScale = 0.01;  // a simulated second lasts 10 ms
+    Simulators sims(settings, dir.Path());
+    EventLog log;
+    sims.Max().OnSdkInitializedEvent.Subscribe([&](const auto&) { log.Add("max"); });
+    sims.Max().SetSdkKey("key");
+    sims.Max().InitializeSdk();
+    sims.AdMob().Initialize([&](const admob::InitializationStatus&) { log.Add("admob"); });
+    ASSERT_TRUE(test::WaitUntil([&] { return log.Events().size() == 2; }));
+    const auto events = log.Events();
+    const auto threads = log.Threads();
+    EXPECT_NE(threads[0], threads[1]);
+    for (auto id : threads) EXPECT_NE(id, std::this_thread::get_id());
+}
 
 TEST_F(AdSimTest, LatePaidEventArrivesAfterTheNextShowBegan) {
     SimSettings settings;

@@ -65,6 +65,33 @@ TEST(SimSettingsTest, AFileOverridesOnlyTheKeysItSets) {
     EXPECT_FALSE(s.headless.watchToEnd);
 }
 
+TEST(SimSettingsTest, TheRealisticPresetIsHarsherAndTheFileStillOverridesIt) {
+    const auto result = ParseSimSettings(R"({
+        "max": {"rewarded": {"fillRate": 1, "rewardGap": 4,
+                             "faults": {"rewardNever": 0.5, "duplicateEvents": 0.25}}},
+        "admob": {"banner": {"faults": {"lostOnBackground": 1, "showWhenHidden": 0.5}},
+                  "interstitial": {"paidGap": 2, "faults": {"paidAfterClose": 1}}},
+        "preset": "realistic"
+    })",
+                                         "sim.json");
+    ASSERT_TRUE(result) << result.error;
+    const SimSettings& s = *result.settings;
+    const SimSettings preset = RealisticSimSettings();
+    EXPECT_GT(preset.admob.rewarded.loadLatency, 1.0) << "multi-second loads";
+    EXPECT_LT(preset.max.interstitial.fillRate, 1.0);
+    EXPECT_LT(preset.admob.rewarded.expiry, SimSettings().admob.rewarded.expiry);
+    EXPECT_GT(preset.max.rewarded.faults.showFailure, 0.0);
+    EXPECT_EQ(s.max.interstitial.fillRate, preset.max.interstitial.fillRate);
+    EXPECT_EQ(s.max.rewarded.fillRate, 1.0);
+    EXPECT_EQ(s.max.rewarded.rewardGap, 4.0);
+    EXPECT_EQ(s.max.rewarded.faults.rewardNever, 0.5);
+    EXPECT_EQ(s.max.rewarded.faults.duplicateEvents, 0.25);
+    EXPECT_EQ(s.admob.banner.faults.lostOnBackground, 1.0);
+    EXPECT_EQ(s.admob.banner.faults.showWhenHidden, 0.5);
+    EXPECT_EQ(s.admob.interstitial.paidGap, 2.0);
+    EXPECT_EQ(s.admob.interstitial.faults.paidAfterClose, 1.0);
+}
+
 TEST(SimSettingsTest, BadInputIsAnErrorNamingTheFileAndTheKey) {
     struct Case {
         const char* json;
@@ -97,6 +124,11 @@ TEST(SimSettingsTest, BadInputIsAnErrorNamingTheFileAndTheKey) {
         {R"({"offline": "yes"})", {"\"offline\"", "true or false"}},
         {R"({"timeScale": 0})", {"\"timeScale\""}},
         {R"({"seed": -1})", {"\"seed\"", "at least 0"}},
+        {R"({"preset": "harsh"})", {"\"preset\"", "\"realistic\"", "\"harsh\""}},
+        {R"({"admob": {"banner": {"faults": {"rewardNever": 1}}}})",
+         {"unknown key \"admob.banner.faults.rewardNever\""}},
+        {R"({"max": {"interstitial": {"rewardGap": 1}}})",
+         {"unknown key \"max.interstitial.rewardGap\""}},
         {R"([1, 2])", {"sim.json", "object at the top"}},
         {"{\"seed\": 1,\n \"admob\": {", {"sim.json", "not valid JSON", "line 2"}},
     };

@@ -223,7 +223,7 @@ protected:
             AdError error;
             error.code = static_cast<int>(admob::ShowErrorCode::AdReused);
             error.message = "The ad has already been shown";
-            m_core->service.PostEvent(
+            m_core->service.PostEvent(SimNetwork::AdMob,
                 guarded([error](Self& ad) { ad.OnAdFullScreenContentFailed.Raise(error); }),
                 "AdMob ad shown twice");
             return;
@@ -321,7 +321,7 @@ bool AdMobSim::ConfiguredBeforeInitialize() const { return m_core->configuredBef
 void AdMobSim::Initialize(std::function<void(const admob::InitializationStatus&)> onComplete) {
     m_core->initializeCalled = true;
     auto core = m_core;
-    m_core->service.Post(
+    m_core->service.Post(SimNetwork::AdMob,
         m_core->service.Settings().admob.initLatency,
         core->Guard([core, onComplete = std::move(onComplete)] {
             core->initialized = true;
@@ -373,8 +373,9 @@ void AdMobSim::LoadAppOpen(const std::string& adUnitId, ScreenOrientation orient
 }
 
 void AdMobSim::NotifyAppState(admob::AppState state) {
+    m_core->service.SetAppInForeground(state == admob::AppState::Foreground);
     auto core = m_core;
-    m_core->service.PostEvent(
+    m_core->service.PostEvent(SimNetwork::AdMob,
         core->Guard([core, state] { core->owner.AppStateChanged.Raise(state); }),
         state == admob::AppState::Foreground ? "AdMob app state: foreground"
                                              : "AdMob app state: background");

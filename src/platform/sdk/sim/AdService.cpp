@@ -32,19 +32,31 @@ std::string Describe(SimNetwork network, SimFormat format, const std::string& ad
 
 }  // namespace
 
+// One full-screen show in progress: whether the app going to the background loses its events.
+struct ShowState {
+    bool losesEventsInBackground = false;
+    std::atomic<bool> lost{false};  // atomic: set on the thread that reports the app state
+};
+
 struct AdService::Core {
-    Core(const SimSettings& s, SimScheduler& sch, FullScreenPresenter& fs, BannerPresenter& bp)
+    Core(const SimSettings& s, SimScheduler& sch, FullScreenPresenter& fs, BannerPresenter& bp,
+         NetworkSchedulers n)
         : settings(s),
           scheduler(sch),
+          networks(n),
           fullScreen(fs),
           banners(bp),
           offline(s.offline),
           random(s.seed),
+          // Its own stream: the faults of shows and of the app state do not move the draws of
+          // loads, so a seed keeps its load outcomes whichever of these faults are set.
+          faultRandom(s.seed ^ 0x5eed5eedULL),
           screenWidth(s.screenWidth),
           screenHeight(s.screenHeight) {}
 
     const SimSettings settings;
     SimScheduler& scheduler;
+    const NetworkSchedulers networks;
     FullScreenPresenter& fullScreen;
     BannerPresenter& banners;
     const std::shared_ptr<CallbackGate> gate = std::make_shared<CallbackGate>();
@@ -54,6 +66,8 @@ struct AdService::Core {
     // threads.
     mutable std::mutex mutex;
     std::mt19937_64 random;
+    std::mt19937_64 faultRandom;
+    std::weak_ptr<ShowState> currentShow;  // the show on the screen, if any
     std::uint64_t nextCreativeId = 1;
     std::uint64_t nextViewId = 1;
     bool showing = false;                         // a full-screen ad covers the screen
@@ -64,6 +78,12 @@ struct AdService::Core {
 
     // A draw in [0, 1), the same on every platform for one seed. Lock held.
     double Uniform() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }
+    double FaultUniform() { return static_cast<double>(faultRandom() >> 11) * 0x1.0p-53; }
+
+    SimScheduler& SchedulerOf(SimNetwork network) const {
+        SimScheduler* lane = network == SimNetwork::AdMob ? networks.admob : networks.max;
+        return lane ? *lane : scheduler;
+    }
 
     const AdFormatSettings& FormatOf(SimNetwork network, SimFormat format) const {
         if (network == SimNetwork::AdMob) {
@@ -86,9 +106,10 @@ struct AdService::Core {
         return settings.max.interstitial;
     }
 
-    void Post(double delay, std::function<void()> callback, std::string description) {
-        scheduler.Post(delay, CallbackGate::Guard(gate, std::move(callback)),
-                       std::move(description));
+    void Post(SimNetwork network, double delay, std::function<void()> callback,
+              std::string description) {
+        SchedulerOf(network).Post(delay, CallbackGate::Guard(gate, std::move(callback)),
+                                  std::move(description));
     }
 
     struct Draw {
@@ -170,7 +191,7 @@ struct AdService::Core {
 
     void PostViewPaid(std::uint64_t id, const Creative& creative) {
         Post(
-            settings.eventLatency,
+            creative.network, settings.eventLatency,
             [this, id, creative] {
                 ViewHooks hooks;
                 {
@@ -188,7 +209,7 @@ struct AdService::Core {
         const std::uint64_t generation = ++view.refreshGeneration;
         const AdFormatSettings& f = FormatOf(view.spec.network, view.spec.format);
         Post(
-            f.refreshInterval,
+            view.spec.network, f.refreshInterval,
             [this, id, generation] {
                 {
                     std::lock_guard lock(mutex);
@@ -206,11 +227,13 @@ struct AdService::Core {
     void ViewLoad(std::uint64_t id) {
         Draw draw;
         std::string what;
+        SimNetwork network;
         {
             std::lock_guard lock(mutex);
             auto it = views.find(id);
             if (it == views.end()) return;
             View& view = it->second;
+            network = view.spec.network;
             draw = DrawLoad(view.spec.network, view.spec.format, view.spec.adUnitId);
             what = Describe(view.spec.network, view.spec.format, view.spec.adUnitId);
             ++view.loadsInFlight;
@@ -220,7 +243,7 @@ struct AdService::Core {
             return;
         }
         Post(
-            draw.delay,
+            network, draw.delay,
             [this, id, result = std::move(draw.result)]() mutable { ViewAnswered(id, result); },
             what + " view load");
     }
@@ -239,6 +262,13 @@ struct AdService::Core {
                 view.creative = result.creative;
                 view.impressed = false;
                 if (view.spec.refresh == RefreshMode::AfterFirstFill) view.refreshOn = true;
+                const AdFaults& faults = FormatOf(view.spec.network, view.spec.format).faults;
+                if (!view.spec.visible && FaultUniform() < faults.showWhenHidden) {
+                    Log::Debug("Simulated " + Describe(view.spec.network, view.spec.format,
+                                                       view.spec.adUnitId) +
+                               " view shows itself while hidden (fault)");
+                    view.spec.visible = true;
+                }
                 if (view.spec.visible) {
                     show = InfoOf(id, view);
                     view.impressed = true;
@@ -260,8 +290,9 @@ struct AdService::Core {
 };
 
 AdService::AdService(const SimSettings& settings, SimScheduler& scheduler,
-                     FullScreenPresenter& fullScreen, BannerPresenter& banners)
-    : m_core(std::make_shared<Core>(settings, scheduler, fullScreen, banners)) {}
+                     FullScreenPresenter& fullScreen, BannerPresenter& banners,
+                     NetworkSchedulers networks)
+    : m_core(std::make_shared<Core>(settings, scheduler, fullScreen, banners, networks)) {}
 
 AdService::~AdService() {
     m_core->gate->Close();
@@ -288,7 +319,7 @@ void AdService::Load(SimNetwork network, SimFormat format, const std::string& ad
     }
     Core* core = m_core.get();
     m_core->Post(
-        draw.delay,
+        network, draw.delay,
         [core, result = std::move(draw.result), onResult = std::move(onResult)]() mutable {
             core->Arrive(result);
             onResult(result);
@@ -302,14 +333,32 @@ void AdService::Show(const Creative& creative, ShowHooks hooks) {
     auto shared = std::make_shared<ShowHooks>(std::move(hooks));
     const std::string what = Describe(creative.network, creative.format, creative.adUnitId);
     const AdFormatSettings& f = m_core->FormatOf(creative.network, creative.format);
+    const SimNetwork network = creative.network;
     const bool rewarded = creative.format == SimFormat::Rewarded;
+    auto state = std::make_shared<ShowState>();
     std::optional<std::pair<ShowFailure, std::string>> failure;
-    bool rewardAfterClose = false;
+    bool rewardAfterClose = false, rewardNever = false, paidAfterClose = false, twice = false;
+    Core* core = m_core.get();
+    // Posts one event of this show: dropped once the show lost its events, raised twice under
+    // the duplicate-events fault.
+    auto post = [core, state, network](double delay, std::function<void()> event,
+                                       const std::string& description, bool duplicate) {
+        if (!event) return;
+        auto guarded = [state, event] {
+            if (!state->lost) event();
+        };
+        core->Post(network, delay, guarded, description);
+        if (duplicate) core->Post(network, delay, guarded, description + " (again)");
+    };
     {
         std::lock_guard lock(m_core->mutex);
         const double uFail = m_core->Uniform();
         const double uLate = m_core->Uniform();
         const double uReward = m_core->Uniform();
+        const bool drawnNever = m_core->FaultUniform() < f.faults.rewardNever;
+        const bool drawnPaidAfter = m_core->FaultUniform() < f.faults.paidAfterClose;
+        const bool drawnTwice = m_core->FaultUniform() < f.faults.duplicateEvents;
+        const bool drawnLost = m_core->FaultUniform() < f.faults.lostOnBackground;
         if (m_core->showing) {
             failure.emplace(ShowFailure::AlreadyShowing,
                             "Another full-screen ad is already showing");
@@ -319,18 +368,29 @@ void AdService::Show(const Creative& creative, ShowHooks hooks) {
             failure.emplace(ShowFailure::Failed, "The ad failed to show (simulated fault)");
         } else {
             m_core->showing = true;
+            m_core->currentShow = state;
+            state->losesEventsInBackground = drawnLost;
             rewardAfterClose = rewarded && uReward < f.faults.rewardAfterClose;
+            rewardNever = rewarded && drawnNever;
+            twice = drawnTwice;
             const double latency = m_core->settings.eventLatency;
-            if (shared->opened) m_core->Post(latency, shared->opened, what + " opened");
-            if (shared->impression) m_core->Post(latency, shared->impression, what + " impression");
+            post(latency, shared->opened, what + " opened", twice);
+            post(latency, shared->impression, what + " impression", twice);
             for (auto& held : m_core->heldPaid)
-                m_core->Post(latency, std::move(held), what + " late paid of the previous show");
+                m_core->Post(network, latency, std::move(held),
+                             what + " late paid of the previous show");
             m_core->heldPaid.clear();
             if (shared->paid) {
                 if (uLate < f.faults.latePaid) {
-                    m_core->heldPaid.push_back(shared->paid);
+                    auto paid = shared->paid;
+                    m_core->heldPaid.push_back([state, paid, twice] {
+                        paid();
+                        if (twice) paid();
+                    });
+                } else if (drawnPaidAfter) {
+                    paidAfterClose = true;
                 } else {
-                    m_core->Post(latency, shared->paid, what + " paid");
+                    post(latency, shared->paid, what + " paid", twice);
                 }
             }
         }
@@ -338,7 +398,7 @@ void AdService::Show(const Creative& creative, ShowHooks hooks) {
     if (failure) {
         if (shared->failed) {
             m_core->Post(
-                m_core->settings.eventLatency,
+                network, m_core->settings.eventLatency,
                 [shared, failure] { shared->failed(failure->first, failure->second); },
                 what + " failed to show");
         }
@@ -346,11 +406,13 @@ void AdService::Show(const Creative& creative, ShowHooks hooks) {
     }
     FullScreenAdRequest request{creative.network,     creative.format, creative.adUnitId,
                                 creative.networkName, f.showDuration,  rewarded};
-    Core* core = m_core.get();
     auto gate = m_core->gate;
     auto once = std::make_shared<std::atomic<bool>>(false);
-    m_core->fullScreen.Present(request, [core, gate, shared, once, what, rewarded,
-                                         rewardAfterClose](FullScreenOutcome outcome) {
+    const double rewardGap = f.rewardGap;
+    const double paidGap = f.paidGap;
+    m_core->fullScreen.Present(request, [core, gate, shared, state, once, what, rewarded,
+                                         rewardAfterClose, rewardNever, paidAfterClose, twice,
+                                         rewardGap, paidGap, post](FullScreenOutcome outcome) {
         if (once->exchange(true)) {
             Log::Warning("Full-screen presenter closed " + what +
                          " twice; the second close is ignored");
@@ -360,15 +422,53 @@ void AdService::Show(const Creative& creative, ShowHooks hooks) {
         if (!pass) return;
         {
             std::lock_guard lock(core->mutex);
-            core->showing = false;
+            if (core->currentShow.lock() == state) {
+                core->showing = false;
+                core->currentShow.reset();
+            }
+        }
+        if (state->lost) {
+            Log::Debug("Simulated " + what + " closed after losing its events (fault)");
+            return;
         }
         const double latency = core->settings.eventLatency;
-        const bool reward = rewarded && outcome.watchedToEnd && shared->reward;
-        if (reward && !rewardAfterClose) core->Post(latency, shared->reward, what + " reward");
-        if (shared->closed) core->Post(latency, shared->closed, what + " closed");
+        const bool reward = rewarded && outcome.watchedToEnd && shared->reward && !rewardNever;
+        if (rewarded && outcome.watchedToEnd && rewardNever)
+            Log::Debug("Simulated " + what + " watched to the end pays no reward (fault)");
+        // The later of reward and close comes rewardGap after the earlier one.
+        const double closeAt = reward && !rewardAfterClose ? latency + rewardGap : latency;
+        if (reward && !rewardAfterClose) post(latency, shared->reward, what + " reward", twice);
+        post(closeAt, shared->closed, what + " closed", twice);
         if (reward && rewardAfterClose)
-            core->Post(latency, shared->reward, what + " reward after close");
+            post(latency + rewardGap, shared->reward, what + " reward after close", twice);
+        if (paidAfterClose)
+            post(closeAt + paidGap, shared->paid, what + " paid after close", twice);
     });
+}
+
+void AdService::SetAppInForeground(bool foreground) {
+    if (foreground) return;  // what the background broke stays broken on the return
+    std::vector<std::uint64_t> hidden;
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (auto show = m_core->currentShow.lock(); show && show->losesEventsInBackground) {
+            Log::Debug("Simulated full-screen show loses its events in the background (fault)");
+            show->lost = true;
+            m_core->showing = false;  // the ad is gone when the app comes back
+            m_core->currentShow.reset();
+        }
+        for (auto& [id, view] : m_core->views) {
+            const AdFaults& faults = m_core->FormatOf(view.spec.network, view.spec.format).faults;
+            if (view.spec.visible && m_core->FaultUniform() < faults.lostOnBackground) {
+                view.spec.visible = false;
+                hidden.push_back(id);
+            }
+        }
+    }
+    for (std::uint64_t id : hidden) {
+        Log::Debug("Simulated view leaves the screen in the background (fault)");
+        m_core->banners.RemoveView(id);
+    }
 }
 
 std::uint64_t AdService::CreateView(const ViewSpec& spec, ViewHooks hooks) {
@@ -436,12 +536,15 @@ void AdService::DestroyView(std::uint64_t viewId) {
     m_core->banners.RemoveView(viewId);
 }
 
-void AdService::Post(double delaySeconds, std::function<void()> callback, std::string description) {
-    m_core->Post(delaySeconds, std::move(callback), std::move(description));
+void AdService::Post(SimNetwork network, double delaySeconds, std::function<void()> callback,
+                     std::string description) {
+    m_core->Post(network, delaySeconds, std::move(callback), std::move(description));
 }
 
-void AdService::PostEvent(std::function<void()> callback, std::string description) {
-    m_core->Post(m_core->settings.eventLatency, std::move(callback), std::move(description));
+void AdService::PostEvent(SimNetwork network, std::function<void()> callback,
+                          std::string description) {
+    m_core->Post(network, m_core->settings.eventLatency, std::move(callback),
+                 std::move(description));
 }
 
 double AdService::Now() const { return m_core->scheduler.Now(); }

@@ -22,6 +22,13 @@
 
 namespace lh::sdk::sim {
 
+/// Where each network's callbacks run; a null one runs them on the ad service's scheduler.
+/// Real SDKs raise their events on threads of their own, so AdMob's and MAX's interleave.
+struct AdNetworkSchedulers {
+    SimScheduler* admob = nullptr;  ///< AdMob's loads, shows, views and events
+    SimScheduler* max = nullptr;    ///< MAX's
+};
+
 /// The simulated ad networks. The scheduler and the presenters must outlive it; it must outlive
 /// the SDK simulators built on it.
 class AdService {
@@ -93,9 +100,12 @@ public:
         RefreshMode refresh = RefreshMode::AfterFirstFill;  ///< when it refreshes
     };
 
-    /// The service with its settings, clock and presenters.
+    using NetworkSchedulers = AdNetworkSchedulers;
+
+    /// The service with its settings, clock and presenters. `scheduler` keeps the clock; the
+    /// network schedulers, when given, must count time alike and outlive the service.
     AdService(const SimSettings& settings, SimScheduler& scheduler, FullScreenPresenter& fullScreen,
-              BannerPresenter& banners);
+              BannerPresenter& banners, NetworkSchedulers networks = {});
     /// No hook runs once this returns; views leave the screen.
     ~AdService();
     AdService(const AdService&) = delete;
@@ -123,10 +133,12 @@ public:
     /// Removes the view for good; none of its hooks runs afterwards.
     void DestroyView(std::uint64_t viewId);
 
-    /// Runs `callback` on a simulator thread after `delaySeconds`, unless the service is gone.
-    void Post(double delaySeconds, std::function<void()> callback, std::string description);
+    /// Runs `callback` on a simulator thread of `network` after `delaySeconds`, unless the
+    /// service is gone.
+    void Post(SimNetwork network, double delaySeconds, std::function<void()> callback,
+              std::string description);
     /// Post after the settings' event latency.
-    void PostEvent(std::function<void()> callback, std::string description);
+    void PostEvent(SimNetwork network, std::function<void()> callback, std::string description);
     /// Simulated seconds now.
     double Now() const;
 
@@ -134,6 +146,10 @@ public:
     void SetOffline(bool offline);
     /// True while offline.
     bool IsOffline() const;
+    /// The app went to the background (false) or came back (true). Drives the faults that
+    /// real SDKs show around it: a full-screen show that loses its events, views that leave
+    /// the screen. Called before the SDKs report the change.
+    void SetAppInForeground(bool foreground);
     /// The screen size in density-independent pixels, for adaptive sizes; the desktop
     /// back-end updates it when the window changes.
     void SetScreenSize(int width, int height);

@@ -143,7 +143,7 @@ void LoadFullScreen(const std::shared_ptr<MaxSim::Core>& core, SimFormat format,
     {
         std::lock_guard lock(core->mutex);
         if (!core->config.initialized) {
-            core->service.PostEvent(core->Guard([core, adUnitId] {
+            core->service.PostEvent(SimNetwork::Max, core->Guard([core, adUnitId] {
                 CallbacksOf<Callbacks>(core->owner)
                     .OnAdLoadFailedEvent.Raise(adUnitId, kNotInitialized);
             }),
@@ -158,7 +158,7 @@ void LoadFullScreen(const std::shared_ptr<MaxSim::Core>& core, SimFormat format,
         }
         if (unit.ready && core->service.IsUnexpired(*unit.ready)) {
             const AdInfo info = InfoOf(adUnitId, format, &*unit.ready);
-            core->service.PostEvent(core->Guard([core, adUnitId, info] {
+            core->service.PostEvent(SimNetwork::Max, core->Guard([core, adUnitId, info] {
                 CallbacksOf<Callbacks>(core->owner).OnAdLoadedEvent.Raise(adUnitId, info);
             }),
                                     "MAX ad already loaded");
@@ -213,7 +213,7 @@ void ShowFullScreen(const std::shared_ptr<MaxSim::Core>& core, SimFormat format,
     }
     if (!creative) {
         const AdInfo info = InfoOf(adUnitId, format, nullptr, placement);
-        core->service.PostEvent(core->Guard([core, adUnitId, info] {
+        core->service.PostEvent(SimNetwork::Max, core->Guard([core, adUnitId, info] {
             CallbacksOf<Callbacks>(core->owner)
                 .OnAdDisplayFailedEvent.Raise(
                     adUnitId,
@@ -292,7 +292,7 @@ void MaxSim::InitializeSdk(const std::vector<std::string>& adUnitIds) {
             "starting with " + std::to_string(adUnitIds.size()) +
             " ad units; test devices:" + (devices.empty() ? std::string(" none") : devices));
     }
-    m_core->service.Post(m_core->service.Settings().max.initLatency, core->Guard([core] {
+    m_core->service.Post(SimNetwork::Max, m_core->service.Settings().max.initLatency, core->Guard([core] {
         bool success;
         {
             std::lock_guard lock(core->mutex);
@@ -312,7 +312,7 @@ void MaxSim::CreateBanner(const std::string& adUnitId, max::BannerPosition posit
     {
         std::lock_guard lock(core->mutex);
         if (!core->config.initialized) {
-            core->service.PostEvent(core->Guard([core, adUnitId] {
+            core->service.PostEvent(SimNetwork::Max, core->Guard([core, adUnitId] {
                 core->owner.Banner.OnAdLoadFailedEvent.Raise(adUnitId, kNotInitialized);
             }),
                                     "MAX banner refused before start-up");

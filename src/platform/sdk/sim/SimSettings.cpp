@@ -1,6 +1,7 @@
 #include "platform/sdk/sim/SimSettings.hpp"
 
 #include <fstream>
+#include <map>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -137,27 +138,30 @@ enum class NetworkKind { AdMob, Max };
 
 void ReadFaults(const Reader& r, const json& j, const std::string& path, FormatKind kind,
                 AdFaults& out) {
+    std::vector<std::string_view> known = {"loadError", "neverAnswer", "lostOnBackground"};
     if (kind == FormatKind::View) {
-        r.Object(j, path, {"loadError", "neverAnswer"},
-                 [&](const std::string& key, const json& v, const std::string& p) {
-                     (key == "loadError" ? out.loadError : out.neverAnswer) = r.Probability(v, p);
-                 });
-        return;
+        known.push_back("showWhenHidden");
+    } else {
+        for (auto key : {"showFailure", "latePaid", "paidAfterClose", "duplicateEvents"})
+            known.push_back(key);
     }
-    std::vector<std::string_view> known = {"loadError", "neverAnswer", "showFailure", "latePaid"};
-    if (kind == FormatKind::Rewarded) known.push_back("rewardAfterClose");
+    if (kind == FormatKind::Rewarded) {
+        known.push_back("rewardAfterClose");
+        known.push_back("rewardNever");
+    }
+    const std::map<std::string_view, double*> fields = {
+        {"loadError", &out.loadError},
+        {"neverAnswer", &out.neverAnswer},
+        {"showFailure", &out.showFailure},
+        {"rewardAfterClose", &out.rewardAfterClose},
+        {"rewardNever", &out.rewardNever},
+        {"latePaid", &out.latePaid},
+        {"paidAfterClose", &out.paidAfterClose},
+        {"duplicateEvents", &out.duplicateEvents},
+        {"lostOnBackground", &out.lostOnBackground},
+        {"showWhenHidden", &out.showWhenHidden}};
     r.Object(j, path, known, [&](const std::string& key, const json& v, const std::string& p) {
-        const double probability = r.Probability(v, p);
-        if (key == "loadError")
-            out.loadError = probability;
-        else if (key == "neverAnswer")
-            out.neverAnswer = probability;
-        else if (key == "showFailure")
-            out.showFailure = probability;
-        else if (key == "rewardAfterClose")
-            out.rewardAfterClose = probability;
-        else
-            out.latePaid = probability;
+        *fields.at(key) = r.Probability(v, p);
     });
 }
 
@@ -171,7 +175,9 @@ void ReadFormat(const Reader& r, const json& j, const std::string& path, FormatK
     } else {
         known.push_back("expiry");
         known.push_back("showDuration");
+        known.push_back("paidGap");
     }
+    if (kind == FormatKind::Rewarded) known.push_back("rewardGap");
     r.Object(j, path, known, [&](const std::string& key, const json& v, const std::string& p) {
         if (key == "fillRate")
             out.fillRate = r.Probability(v, p);
@@ -185,6 +191,10 @@ void ReadFormat(const Reader& r, const json& j, const std::string& path, FormatK
             out.expiry = r.Seconds(v, p);
         else if (key == "showDuration")
             out.showDuration = r.Seconds(v, p);
+        else if (key == "rewardGap")
+            out.rewardGap = r.Seconds(v, p);
+        else if (key == "paidGap")
+            out.paidGap = r.Seconds(v, p);
         else if (key == "paidMicros")
             out.paidMicros = r.Integer(v, p, 0);
         else if (key == "revenue")
@@ -338,11 +348,22 @@ void ReadGameAnalytics(const Reader& r, const json& j, const std::string& path,
 
 SimSettings Read(const Reader& r, const json& root) {
     SimSettings settings;
+    // The preset first, whatever the key order: the other keys change it.
+    if (root.is_object() && root.contains("preset")) {
+        const std::string preset = r.Text(root["preset"], "preset", false);
+        if (preset == "realistic")
+            settings = RealisticSimSettings();
+        else if (preset != "default")
+            r.Fail("preset", "expected \"default\" or \"realistic\", got " +
+                                 Reader::Shown(root["preset"]));
+    }
     r.Object(root, "",
-             {"seed", "timeScale", "offline", "eventLatency", "screen", "admob", "max", "consent",
-              "firebase", "gameAnalytics", "headless"},
+             {"preset", "seed", "timeScale", "offline", "eventLatency", "screen", "admob", "max",
+              "consent", "firebase", "gameAnalytics", "headless"},
              [&](const std::string& key, const json& v, const std::string& p) {
-                 if (key == "seed") {
+                 if (key == "preset") {
+                     return;
+                 } else if (key == "seed") {
                      settings.seed = static_cast<std::uint64_t>(r.Integer(v, p, 0));
                  } else if (key == "timeScale") {
                      settings.timeScale = r.Number(v, p, 1e-6, 1000);
@@ -390,6 +411,38 @@ MaxSimSettings::MaxSimSettings()
       mrec(Format(0.4, 0, 0, 0.0008)),
       interstitial(Format(0.5, 5, 0, 0.012)),
       rewarded(Format(0.5, 10, 0, 0.025)) {}
+
+SimSettings RealisticSimSettings() {
+    SimSettings s;
+    s.eventLatency = 0.3;
+    s.admob.initLatency = 2.5;
+    s.max.initLatency = 4.0;
+    auto tune = [](AdFormatSettings& f, double fill, double latency, double jitter) {
+        f.fillRate = fill;
+        f.loadLatency = latency;
+        f.loadJitter = jitter;
+        f.faults.loadError = 0.03;
+        f.faults.neverAnswer = 0.02;
+    };
+    for (AdFormatSettings* f : {&s.admob.banner, &s.admob.mrec, &s.max.banner, &s.max.mrec}) {
+        tune(*f, 0.9, 2.0, 1.5);
+        f->refreshInterval = 45;
+    }
+    for (AdFormatSettings* f : {&s.admob.interstitial, &s.admob.rewarded, &s.admob.appOpen,
+                                &s.max.interstitial, &s.max.rewarded}) {
+        tune(*f, 0.8, 3.5, 2.5);
+        f->expiry = 900;  // a quarter of an hour: an ad loaded early in a long session expires
+        f->faults.showFailure = 0.05;
+        f->faults.paidAfterClose = 0.3;
+        f->paidGap = 1.5;
+    }
+    s.admob.appOpen.fillRate = 0.7;
+    for (AdFormatSettings* f : {&s.admob.rewarded, &s.max.rewarded}) {
+        f->faults.rewardAfterClose = 0.3;
+        f->rewardGap = 1.0;
+    }
+    return s;
+}
 
 SimSettingsResult ParseSimSettings(std::string_view text, std::string_view source) {
     json root;

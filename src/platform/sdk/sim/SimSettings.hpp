@@ -16,13 +16,22 @@
 
 namespace lh::sdk::sim {
 
-/// Probabilities (0 to 1) of the faults of one ad format, drawn anew for each load or show.
+/// Probabilities (0 to 1) of the faults of one ad format, drawn anew for each load or show
+/// (full-screen faults) or for each view when the app goes to the background (view faults).
 struct AdFaults {
     double loadError = 0;         ///< a load answers an internal error instead of an ad
     double neverAnswer = 0;       ///< a load never answers
     double showFailure = 0;       ///< a full-screen show fails
     double rewardAfterClose = 0;  ///< rewarded only: the reward arrives after the closed event
+    double rewardNever = 0;       ///< rewarded only: watched to the end, yet no reward arrives
     double latePaid = 0;          ///< the paid event waits until the next full-screen show began
+    double paidAfterClose = 0;    ///< the paid event arrives paidGap seconds after the close
+    double duplicateEvents = 0;   ///< every event of the show is raised twice
+    /// Full-screen: the app going to the background during the show loses all of the show's
+    /// later events (the ad is gone when the app returns). Views: the view leaves the screen
+    /// when the app goes to the background and stays off until it is shown again.
+    double lostOnBackground = 0;
+    double showWhenHidden = 0;  ///< views: a hidden view puts itself on the screen when it loads
 };
 
 /// How one ad format of one network behaves.
@@ -33,6 +42,8 @@ struct AdFormatSettings {
     double expiry = 3600;            ///< full-screen: seconds a loaded ad stays showable
     double showDuration = 5;         ///< full-screen: seconds the ad runs before it may close
     double refreshInterval = 30;     ///< banner-type: seconds between loads under auto-refresh
+    double rewardGap = 0;            ///< rewarded: seconds between the reward and the close
+    double paidGap = 1;              ///< seconds from the close to a paidAfterClose paid event
     std::int64_t paidMicros = 1000;  ///< AdMob: value of one impression in micro-units
     double revenue = 0.001;          ///< MAX: revenue of one impression in US dollars
     AdFaults faults;
@@ -128,8 +139,14 @@ struct SimSettingsResult {
     explicit operator bool() const { return settings.has_value(); }
 };
 
-/// Reads `file`: the defaults, with every key the file sets in their place. An unknown key, a
-/// value of the wrong type or out of range, or malformed JSON is an error.
+/// The "realistic" preset: multi-second start-ups and loads with wide jitter, fill below 1,
+/// ads that expire, occasional load errors, unanswered loads and show failures, rewards and
+/// paid events that come after the close, slower events. The game must stay playable with it.
+SimSettings RealisticSimSettings();
+
+/// Reads `file`: the defaults (or the preset named by its "preset" key, "default" or
+/// "realistic"), with every other key the file sets in their place. An unknown key, a value of
+/// the wrong type or out of range, or malformed JSON is an error.
 SimSettingsResult LoadSimSettings(const std::filesystem::path& file);
 /// The same for JSON text; `source` names it in errors.
 SimSettingsResult ParseSimSettings(std::string_view text, std::string_view source);

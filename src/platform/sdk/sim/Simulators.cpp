@@ -15,6 +15,8 @@ Simulators::Simulators(const SimSettings& settings, const std::filesystem::path&
         m_scheduler = std::move(scheduler);
     } else {
         m_scheduler = std::make_unique<RealTimeScheduler>(settings.timeScale);
+        m_admobScheduler = std::make_unique<RealTimeScheduler>(settings.timeScale);
+        m_maxScheduler = std::make_unique<RealTimeScheduler>(settings.timeScale);
     }
     if (!presenters.fullScreen) {
         m_headlessFullScreen = std::make_unique<HeadlessFullScreenPresenter>(
@@ -30,8 +32,9 @@ Simulators::Simulators(const SimSettings& settings, const std::filesystem::path&
             *m_scheduler, settings.consent.formAnswer, settings.consent.formShowDuration);
         presenters.consentForm = m_headlessConsentForm.get();
     }
-    m_ads = std::make_unique<AdService>(settings, *m_scheduler, *presenters.fullScreen,
-                                        *presenters.banners);
+    m_ads = std::make_unique<AdService>(
+        settings, *m_scheduler, *presenters.fullScreen, *presenters.banners,
+        AdService::NetworkSchedulers{m_admobScheduler.get(), m_maxScheduler.get()});
     m_admob = std::make_unique<AdMobSim>(*m_ads);
     m_max = std::make_unique<MaxSim>(*m_ads);
     m_ump = std::make_unique<UmpSim>(settings.consent, settings.offline, dataDir, *m_scheduler,
@@ -44,6 +47,8 @@ Simulators::Simulators(const SimSettings& settings, const std::filesystem::path&
 Simulators::~Simulators() {
     // The thread stops first, so no callback runs while the simulators go, newest first.
     m_scheduler->Shutdown();
+    if (m_admobScheduler) m_admobScheduler->Shutdown();
+    if (m_maxScheduler) m_maxScheduler->Shutdown();
     m_gameAnalytics.reset();
     m_firebase.reset();
     m_ump.reset();

@@ -33,7 +33,8 @@ struct SimPresenters {
 /// it must not be destroyed from inside a callback. The given presenters must outlive it.
 class Simulators {
 public:
-    /// Real-time simulators, or with `manual` a ManualScheduler that the test drives.
+    /// Real-time simulators (AdMob's and MAX's events each on a thread of their own), or with
+    /// `manual` a ManualScheduler that the test drives.
     Simulators(const SimSettings& settings, const std::filesystem::path& dataDir,
                SimPresenters presenters = {}, bool manual = false);
     /// Stops the scheduler, then the simulators; not copyable.
@@ -57,6 +58,10 @@ public:
 
 private:
     std::unique_ptr<SimScheduler> m_scheduler;
+    // In real time each ad network raises its events on a thread of its own, as the real SDKs
+    // do; with a manual clock everything waits in the one scheduler the caller releases.
+    std::unique_ptr<SimScheduler> m_admobScheduler;
+    std::unique_ptr<SimScheduler> m_maxScheduler;
     ManualScheduler* m_manual = nullptr;
     std::unique_ptr<FullScreenPresenter> m_headlessFullScreen;
     std::unique_ptr<BannerPresenter> m_headlessBanners;
