@@ -24,6 +24,7 @@
 #include "platform/desktop/OffscreenTarget.hpp"
 #include "platform/desktop/OverlayLayer.hpp"
 #include "platform/desktop/Renderer2D.hpp"
+#include "platform/desktop/ScenePresentGate.hpp"
 #include "platform/desktop/Screenshot.hpp"
 #include "platform/desktop/TextureCache.hpp"
 #include "platform/desktop/Window.hpp"
@@ -198,6 +199,11 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
             m_overlays.Update(engine.time().unscaledDeltaTime, window->PixelSize());
         },
         kPumpOrder);
+    const Clock::time_point start = Clock::now();
+    ScenePresentGate gate(0);
+    int sceneHook = engine.OnActiveSceneChanged([&](const SceneInfo&, const SceneInfo&) {
+        gate.SceneChanged(Seconds(Clock::now() - start));
+    });
     int drawHook = engine.AddPhaseHook(FramePhase::Draw, [&] {
         if (mixer) mixer->Sync(AudioWorld::Of(engine));
         if (lastFrame && shot) textures.WaitIdle();  // the picture shows the final look
@@ -205,13 +211,19 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
         if (lastFrame && shot) {
             shotTaken = SaveScreenshot(window->renderer(), *shot, error);
         }
-        window->Present();
-        if (m_stats.frames++ == 0) m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
+        // A half-built scene is drawn (its rasters are asked for) but not shown.
+        const bool show = (lastFrame && shot) ||
+                          gate.ShouldPresent(Seconds(Clock::now() - start),
+                                             textures.missedThisFrame());
+        if (show) {
+            window->Present();
+            if (m_stats.firstFrameMs == 0) m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
+        }
+        ++m_stats.frames;
         fullFrameDrawn = true;
         if (!soundTried) openSound();
     });
 
-    const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     while (!quit && !engine.device().QuitRequested()) {
         if (minimised) {
@@ -241,6 +253,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
 
     engine.RemovePhaseHook(pumpHook);
     engine.RemovePhaseHook(drawHook);
+    engine.RemoveActiveSceneChanged(sceneHook);
     m_overlays.CloseAll();
     engine.device().SetVibrator({});
     if (shot && !shotTaken) {
