@@ -89,6 +89,12 @@ void AdNetworkAppLovin::Initialize() {
         return;
     }
 
+    // Once per run: the start-up routine and the splash both ask.
+    if (m_started) {
+        Log::Debug(std::string(kLogPrefix) + "MAX is started already");
+        return;
+    }
+    m_started = true;
     if (hooks->GetTestAds()) {
         if (auto id = hooks->AdvertisingID()) max->SetTestDeviceAdvertisingIdentifiers({*id});
     }
@@ -398,11 +404,40 @@ bool AdNetworkAppLovin::HasRewarded(bool doRequest) {
 }
 
 void AdNetworkAppLovin::ShowInterstitial() {
-    if (sdk::Max* max = Sdk()) max->ShowInterstitial(InterstitialID, std::string(), std::string());
+    sdk::Max* max = Sdk();
+    if (!max) return;
+    m_interShow = Show{true, false, {}};
+    max->ShowInterstitial(InterstitialID, std::string(), std::string());
 }
 
 void AdNetworkAppLovin::ShowRewardedAd() {
-    if (sdk::Max* max = Sdk()) max->ShowRewardedAd(RewardedID, std::string(), std::string());
+    sdk::Max* max = Sdk();
+    if (!max) return;
+    m_rewardShow = Show{true, false, {}};
+    max->ShowRewardedAd(RewardedID, std::string(), std::string());
+}
+
+std::string AdNetworkAppLovin::PaidKey(const sdk::max::AdInfo& adInfo) {
+    return adInfo.adUnitIdentifier + "|" + adInfo.networkName.value_or("") + "|" +
+           adInfo.networkPlacement + "|" + std::to_string(adInfo.revenue);
+}
+
+void AdNetworkAppLovin::OnAppForeground() {
+    if (m_interShow.open || m_rewardShow.open) StartCoroutine(HideLostShows());
+}
+
+Routine AdNetworkAppLovin::HideLostShows() {
+    co_await WaitForSeconds{kLostCloseSeconds};
+    for (Show* show : {&m_interShow, &m_rewardShow}) {
+        if (!show->open) continue;
+        Log::Warning(std::string(kLogPrefix) +
+                     "a shown ad reported no hidden event after the app came back; it counts as "
+                     "hidden");
+        if (show == &m_interShow)
+            Interstitial_OnAdHiddenEvent();
+        else
+            Rewarded_OnAdHiddenEvent();
+    }
 }
 
 float AdNetworkAppLovin::RetryDelay(int attempt) {
@@ -420,31 +455,51 @@ void AdNetworkAppLovin::Rewarded_OnAdLoadFailedEvent() {
 }
 
 void AdNetworkAppLovin::Interstitial_OnAdHiddenEvent() {
+    if (!m_interShow.open) return;  // raised twice, or after the show counted as hidden
+    m_interShow.open = false;
     AdsManagerHooks* hooks = Manager("report the closed interstitial to");
     AnalyticsManager::ReportPlacementEvent(
         AdNetwork::Applovin, hooks ? hooks->InterstitialType() : AdFormat::Interstitial);
     // Pays only when this interstitial stood in for a rewarded ad.
     if (hooks) hooks->InvokeReward();
     RequestInterstitial();
-    if (hooks) hooks->ShowBanner();
+    if (hooks) {
+        // The app returning from the ad's screen must not bring an app-open ad at once.
+        hooks->ExtendAppOpenTime();
+        hooks->ShowBanner();
+    }
 }
 
 void AdNetworkAppLovin::Interstitial_OnAdRevenuePaidEvent(const sdk::max::AdInfo& adInfo) {
+    // A paid event raised twice carries the same ad info; a late one of an earlier show differs.
+    const std::string key = PaidKey(adInfo);
+    if (key == m_interShow.lastPaid) return;
+    m_interShow.lastPaid = key;
     AnalyticsManager::ReportRevenue_Applovin(&adInfo, AdFormat::Interstitial);
 }
 
 void AdNetworkAppLovin::Rewarded_OnAdReceivedRewardEvent() {
+    // Once per show, whether it comes before or after the hidden event.
+    if (m_rewardShow.rewarded) return;
+    m_rewardShow.rewarded = true;
     if (AdsManagerHooks* hooks = Manager("hand the earned reward to")) hooks->InvokeReward();
 }
 
 void AdNetworkAppLovin::Rewarded_OnAdHiddenEvent() {
+    if (!m_rewardShow.open) return;
+    m_rewardShow.open = false;
     AnalyticsManager::ReportPlacementEvent(AdNetwork::Applovin, AdFormat::Rewarded);
     RequestRewardedAd();
-    if (AdsManagerHooks* hooks = Manager("bring the banner back after a rewarded ad"))
+    if (AdsManagerHooks* hooks = Manager("bring the banner back after a rewarded ad")) {
+        hooks->ExtendAppOpenTime();
         hooks->ShowBanner();
+    }
 }
 
 void AdNetworkAppLovin::Rewarded_OnAdRevenuePaidEvent(const sdk::max::AdInfo& adInfo) {
+    const std::string key = PaidKey(adInfo);
+    if (key == m_rewardShow.lastPaid) return;
+    m_rewardShow.lastPaid = key;
     AnalyticsManager::ReportRevenue_Applovin(&adInfo, AdFormat::Rewarded);
 }
 

@@ -67,6 +67,14 @@ public:
     void ShowInterstitial();
     /// Shows the ready rewarded ad; callers ask HasRewarded first.
     void ShowRewardedAd();
+    /// The app came back to the foreground: a show whose hidden event has not come within
+    /// kLostCloseSeconds counts as hidden (MAX may drop a show's events when the app goes to
+    /// the background under it), so the next ad loads and the banner returns.
+    void OnAppForeground();
+
+    /// Game seconds after a return to the foreground before a show without its hidden event
+    /// counts as hidden.
+    static constexpr float kLostCloseSeconds = 2.0f;
 
     /// Makes sure the type is registered: the retry's delayed calls name its methods.
     void Awake() override;
@@ -117,6 +125,16 @@ private:
     void MrecOnBannerAdRevenuePaidEvent(const std::string& adUnitId,
                                         const sdk::max::AdInfo& adInfo);
 
+    /// One full-screen show of a format and the events it has brought: each counts once, and
+    /// the reward may still come after the hidden event.
+    struct Show {
+        bool open = false;  // shown, hidden event not yet in
+        bool rewarded = false;
+        std::string lastPaid;  // the ad info of the paid event already reported
+    };
+    static std::string PaidKey(const sdk::max::AdInfo& adInfo);
+    Routine HideLostShows();
+
     void Interstitial_OnAdHiddenEvent();
     void Interstitial_OnAdLoadFailedEvent();
     void Interstitial_OnAdRevenuePaidEvent(const sdk::max::AdInfo& adInfo);
@@ -137,6 +155,9 @@ private:
     // Consecutive load failures since the format was last found ready; set the retry delay.
     int interAttempt = 0;
     int rewardAttempt = 0;
+    Show m_interShow;
+    Show m_rewardShow;
+    bool m_started = false;  // Initialize ran: MAX starts once per run
 
     // The SDK these subscriptions belong to, so they are removed from the same one.
     sdk::Max* m_subscribedSdk = nullptr;

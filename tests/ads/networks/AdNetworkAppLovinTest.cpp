@@ -508,6 +508,84 @@ TEST(MaxAdapter, StartingTwiceKeepsOneSetOfHandlers) {
     EXPECT_EQ(w.manager.showBannerCalls, 1);
 }
 
+TEST(MaxAdapter, ASecondStartAsksMaxNothingMore) {
+    World w;
+    w.adapter->Initialize();
+    w.adapter->Initialize();  // the splash starts the networks once more
+    int starts = 0;
+    for (const auto& p : w.sims.Manual()->PendingCallbacks())
+        starts += p.description == "MAX initialization complete";
+    EXPECT_EQ(starts, 1);
+}
+
+// The orderings of real SDKs: each watched ad pays once, each impression is reported once.
+struct MaxOrderingCase {
+    const char* name;
+    std::function<void(sdk::sim::AdFormatSettings&)> tune;
+};
+
+TEST(MaxAdapter, UnderEveryOrderingAWatchedAdPaysOnceAndEachImpressionIsReportedOnce) {
+    const MaxOrderingCase cases[] = {
+        {"duplicate events", [](auto& f) { f.faults.duplicateEvents = 1; }},
+        {"reward 3 s after the hidden event",
+         [](auto& f) { f.faults.rewardAfterClose = 1, f.rewardGap = 3; }},
+        {"paid after the hidden event", [](auto& f) { f.faults.paidAfterClose = 1; }},
+        {"paid held until the next show", [](auto& f) { f.faults.latePaid = 1; }},
+    };
+    for (const MaxOrderingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = BaseSettings();
+        c.tune(settings.max.rewarded);
+        c.tune(settings.max.interstitial);
+        World w(settings);
+        w.StartMax();
+        w.RunSim(1);
+        int paid = 0;
+        for (int show = 0; show < 2; ++show) {
+            w.manager.pendingReward = [&] { ++paid; };
+            ASSERT_TRUE(w.adapter->HasRewarded(true));
+            w.adapter->ShowRewardedAd();
+            for (int i = 0; i < 20; ++i) w.RunSim(1);
+        }
+        ASSERT_TRUE(w.adapter->HasInterstitial(true));
+        w.adapter->ShowInterstitial();  // brings in a held paid event, if any
+        for (int i = 0; i < 20; ++i) w.RunSim(1);
+        EXPECT_EQ(paid, 2);
+        EXPECT_EQ(w.manager.showBannerCalls, 3);
+        // Two rewarded impressions and the interstitial's (held back under the late-paid fault).
+        EXPECT_GE(w.firebase.impressions.size(), 2u);
+        EXPECT_LE(w.firebase.impressions.size(), 3u);
+        int rewarded = 0;
+        for (const auto& i : w.firebase.impressions) rewarded += i.format == "Applovin_Rewarded";
+        EXPECT_EQ(rewarded, 2);
+    }
+}
+
+TEST(MaxAdapter, AShowThatLostItsEventsInTheBackgroundCountsAsHiddenAfterTheReturn) {
+    auto settings = BaseSettings();
+    settings.max.rewarded.faults.lostOnBackground = 1;
+    World w(settings);
+    w.StartMax();
+    w.RunSim(1);
+    int paid = 0;
+    w.manager.pendingReward = [&] { ++paid; };
+    ASSERT_TRUE(w.adapter->HasRewarded(true));
+    w.adapter->ShowRewardedAd();
+    w.RunSim(1);
+    w.sims.AdMob().NotifyAppState(sdk::admob::AppState::Background);
+    w.RunSim(1);
+    w.adapter->OnAppForeground();
+    for (int i = 0; i < 30; ++i) w.RunSim(kFrame);  // half a second: not yet
+    EXPECT_EQ(w.manager.showBannerCalls, 0);
+    for (int i = 0; i < 120; ++i) w.RunSim(kFrame);
+    EXPECT_EQ(paid, 0) << "no reward came";
+    EXPECT_EQ(w.manager.showBannerCalls, 1);
+    w.RunSim(1);
+    EXPECT_TRUE(w.adapter->HasRewarded(false)) << "the next one loaded";
+    for (int i = 0; i < 20; ++i) w.RunSim(1);
+    EXPECT_EQ(w.manager.showBannerCalls, 1) << "the lost show's close never comes";
+}
+
 // --- retry ---------------------------------------------------------------------------------
 
 // One full-screen format as the retry tests drive it.
