@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include "ads/AdsTypes.hpp"
+#include "ads/FirebaseManager.hpp"
 #include "ads/KitSceneTypes.hpp"
 #include "app/PlayAnimation.hpp"
 #include "flow/LevelFlowTypes.hpp"
 #include "flow/MenuTypes.hpp"
+#include "flow/GameLaunch.hpp"
 #include "flow/SceneFlowTypes.hpp"
 #include "gameplay/LedgeTypes.hpp"
 #include "gameplay/LevelPropTypes.hpp"
@@ -21,6 +23,8 @@
 #include "platform/render/RenderTypes.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 #include "platform/scene_io/SceneLoader.hpp"
+#include "platform/sdk/GameAnalytics.hpp"
+#include "platform/sdk/SdkServices.hpp"
 #include "platform/ui/UiTypes.hpp"
 
 namespace lh {
@@ -106,7 +110,18 @@ bool Game::Start(const std::optional<std::string>& scene, std::string& error) {
         error = "scene " + std::to_string(index) + " could not be loaded (see the log)";
         return false;
     }
+    StartAnalytics();
     return true;
+}
+
+void Game::StartAnalytics() {
+    // Before the first frame, whatever the first scene: a level's start event must find
+    // GameAnalytics started (the SDK ignores the kit's later starts), and the revenue reports
+    // need Firebase. The start-up scene's launch step starts Firebase itself; any other first
+    // scene leaves that to the host.
+    if (sdk::GameAnalytics* analytics = m_engine->Service<sdk::SdkServices>().gameAnalytics)
+        analytics->Initialize();
+    if (!GameLaunch::HasLaunched()) FirebaseManager::Initialize();
 }
 
 long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames,
@@ -119,6 +134,7 @@ long Game::RunHeadless(std::optional<double> seconds, std::optional<long> frames
     long run = 0;
     while (run < limit && !e.device().QuitRequested()) {
         e.Tick(kHeadlessFrame);
+        m_sdk->AdvanceClock(kHeadlessFrame);
         ++run;
         if (progress && progressEvery > 0 && run % progressEvery == 0) progress(run);
     }

@@ -23,7 +23,9 @@ struct GameConfig {
     std::string packageId = "com.ledgehop.game";
     sdk::sim::SimSettings sim;  ///< the SDK simulators' settings (--sim, --offline)
     SdkPresenters presenters;   ///< what a window shows ads, forms and toasts with
-    bool manualSdkClock = false;  ///< --replay: the simulators' clock moves with the frames
+    /// Headless runs and replays: the simulators' clock moves with the frames (RunHeadless moves
+    /// it), so a run is a pure function of its inputs.
+    bool manualSdkClock = false;
 };
 
 /// Registers every component type the scene files may name.
@@ -53,6 +55,9 @@ public:
     const GameConfig& config() const { return m_config; }
 
 private:
+    // GameAnalytics and, unless the first scene launches it, Firebase, before the first frame.
+    void StartAnalytics();
+
     GameConfig m_config;
     std::unique_ptr<SdkSetup> m_sdk;  // outlives the engine: nothing calls a gone SDK
     std::unique_ptr<Engine> m_engine;

@@ -131,28 +131,6 @@ private:
     sdk::sim::FullScreenPresenter* m_target = nullptr;
 };
 
-/// Moves the simulators' hand-driven clock with the frames. Due callbacks run on a thread of
-/// their own, as the real SDKs raise their events off the main thread.
-class ReplaySdkClock {
-public:
-    explicit ReplaySdkClock(sdk::sim::ManualScheduler& scheduler) : m_scheduler(scheduler) {}
-    void Advance(double seconds) {
-        const double target = m_scheduler.Now() + seconds;
-        auto due = [&] {
-            auto pending = m_scheduler.PendingCallbacks();
-            return !pending.empty() && pending.front().due <= target;
-        };
-        if (due())
-            std::thread([&] {
-                while (due()) m_scheduler.ReleaseNext();
-            }).join();
-        if (m_scheduler.Now() < target) m_scheduler.Advance(target - m_scheduler.Now());
-    }
-
-private:
-    sdk::sim::ManualScheduler& m_scheduler;
-};
-
 /// A fresh folder for a run's data, removed again when the run ends.
 class ScratchDataDir {
 public:
@@ -256,7 +234,6 @@ public:
         m_headless = std::make_unique<sdk::sim::HeadlessFullScreenPresenter>(
             sims.Scheduler(), config.sim.headless.watchToEnd);
         m_deferred.SetTarget(m_headless.get());
-        m_clock = std::make_unique<ReplaySdkClock>(*sims.Manual());
         m_replay = std::make_unique<InputReplay>(engine, m_recording, [&engine](int w, int h) {
             RenderWorld::Of(engine).SetScreenSize(w, h);
         });
@@ -269,7 +246,7 @@ public:
         if (m_replay->Finished() || engine.device().QuitRequested()) return false;
         const float dt = m_replay->NextFrameDuration();
         engine.Tick(dt);
-        m_clock->Advance(dt);
+        m_game->sdk().AdvanceClock(dt);
         return true;
     }
     Engine& engine() { return m_game->engine(); }
@@ -287,7 +264,6 @@ private:
     std::unique_ptr<sdk::sim::HeadlessFullScreenPresenter> m_headless;
     std::optional<ScratchDataDir> m_scratch;  // removed once the game is gone
     std::unique_ptr<Game> m_game;
-    std::unique_ptr<ReplaySdkClock> m_clock;
     std::unique_ptr<InputReplay> m_replay;
 };
 

@@ -1,5 +1,7 @@
 #include "app/SdkSetup.hpp"
 
+#include <thread>
+
 #include "platform/core/Engine.hpp"
 #include "platform/java/AndroidEmulation.hpp"
 #include "platform/java/HeadlessToastPresenter.hpp"
@@ -59,6 +61,21 @@ void SdkSetup::Attach(Engine& engine) {
     services.ump = &m_simulators->Ump();
     services.firebase = &m_simulators->Firebase();
     services.gameAnalytics = &m_simulators->GameAnalytics();
+}
+
+void SdkSetup::AdvanceClock(double seconds) {
+    sdk::sim::ManualScheduler* clock = m_simulators->Manual();
+    if (!clock) return;
+    const double target = clock->Now() + seconds;
+    auto due = [clock, target] {
+        auto pending = clock->PendingCallbacks();
+        return !pending.empty() && pending.front().due <= target;
+    };
+    if (due())
+        std::thread([&] {
+            while (due()) clock->ReleaseNext();
+        }).join();
+    if (clock->Now() < target) clock->Advance(target - clock->Now());
 }
 
 }  // namespace lh

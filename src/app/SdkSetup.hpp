@@ -44,6 +44,10 @@ public:
 
     /// Points the engine's SdkServices at the simulators.
     void Attach(Engine& engine);
+    /// With the manual clock: moves it by `seconds`, the callbacks that fall due released in
+    /// order on a thread of their own (the real SDKs answer off the main thread). Main thread,
+    /// between frames. In real time: nothing.
+    void AdvanceClock(double seconds);
     sdk::sim::Simulators& simulators() { return *m_simulators; }
 
 private:

@@ -20,7 +20,6 @@
 #include "platform/desktop/DesktopWifiPickerPresenter.hpp"
 #include "platform/desktop/OverlayLayer.hpp"
 #include "platform/sdk/sim/HeadlessFullScreenPresenter.hpp"
-#include "platform/sdk/sim/RealTimeScheduler.hpp"
 
 namespace {
 
@@ -125,22 +124,20 @@ int main(int argc, char** argv) {
     Overlays overlays;
     // Without a window nobody could close a full-screen ad or answer the form: the simulators'
     // headless presenters answer by their settings then.
-    if (windowed || cl.screenshot) config.presenters = overlays.Presenters();
+    const bool headless = !windowed && !cl.screenshot;
+    if (!headless) config.presenters = overlays.Presenters();
+    // Headless frames run unpaced, so the simulators keep the game's time, as in a replay: a
+    // run is a pure function of its inputs.
+    config.manualSdkClock = headless;
 
     // --report counts the full-screen ads the run presents. Without a window the counter hands
-    // them to a headless presenter of its own, which closes them as the simulators' would.
-    std::unique_ptr<lh::sdk::sim::RealTimeScheduler> reportScheduler;
+    // them to a headless presenter on the simulators' clock, which closes them as theirs would.
+    lh::DeferredFullScreenPresenter reportShows;
     std::unique_ptr<lh::sdk::sim::HeadlessFullScreenPresenter> reportPresenter;
     std::unique_ptr<lh::FullScreenShowCounter> showCounter;
     if (cl.report) {
         lh::sdk::sim::FullScreenPresenter* inner = config.presenters.sim.fullScreen;
-        if (!inner) {
-            reportScheduler = std::make_unique<lh::sdk::sim::RealTimeScheduler>(config.sim.timeScale);
-            reportPresenter = std::make_unique<lh::sdk::sim::HeadlessFullScreenPresenter>(
-                *reportScheduler, config.sim.headless.watchToEnd);
-            inner = reportPresenter.get();
-        }
-        showCounter = std::make_unique<lh::FullScreenShowCounter>(*inner);
+        showCounter = std::make_unique<lh::FullScreenShowCounter>(inner ? *inner : reportShows);
         config.presenters.sim.fullScreen = showCounter.get();
     }
 
@@ -153,6 +150,11 @@ int main(int argc, char** argv) {
             lh::Log::Error(error);
             std::cerr << "ledgehop: " << error << "\n";
             return 1;
+        }
+        if (cl.report && headless) {
+            reportPresenter = std::make_unique<lh::sdk::sim::HeadlessFullScreenPresenter>(
+                game.sdk().simulators().Scheduler(), config.sim.headless.watchToEnd);
+            reportShows.SetTarget(reportPresenter.get());
         }
         std::optional<lh::SessionRecording> recording;
         if (cl.record) recording.emplace(game.engine(), config.seed);
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
                 status = 1;
             }
             // No close may reach the simulators once they are gone.
-            if (reportScheduler) reportScheduler->Shutdown();
+            reportShows.SetTarget(nullptr);
         }
         if (recording) {
             const auto frames = static_cast<long>(game.engine().time().frameCount);
