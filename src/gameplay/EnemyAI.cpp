@@ -20,6 +20,23 @@ void EnemyAI::Register(TypeRegistry& registry) {
 void EnemyAI::Start() {
     rigidbody = GetComponent<Rigidbody2D>();
     if (!rigidbody) Log::Error("EnemyAI on " + gameObject().Path() + ": no Rigidbody2D to move");
+    Collider2D* probe = triggerCollider.Get();
+    for (Collider2D* c : gameObject().GetComponents<Collider2D>())
+        if (c != probe && !c->isTrigger()) {
+            m_body = c;
+            break;
+        }
+    // Every turn flips both, so an enemy that starts walking away from its probe never meets an
+    // edge or a wall with it.
+    if (probe && !ProbeLeads(*probe))
+        Log::Warning("EnemyAI on " + gameObject().Path() +
+                     ": the sign of moveSpeed walks it away from its probe; mirror the enemy or "
+                     "change the sign");
+}
+
+bool EnemyAI::ProbeLeads(const Collider2D& probe) const {
+    float ahead = probe.transform().Position().x - transform().Position().x;
+    return ahead * moveSpeed >= 0;
 }
 
 void EnemyAI::Update() {
@@ -35,7 +52,15 @@ void EnemyAI::FixedUpdate() {
         m_reportedMissing = true;
         return;
     }
-    if (!probe->IsTouchingLayers(ground) || probe->IsTouchingLayers(wall)) Reverse();
+    // In the air (falling, or before the first step has found any contact) the probe touches
+    // no ground either; turning then would only mirror the enemy and rebuild its colliders
+    // every step. At a landing the body's contact is known a step before the probe's, so only
+    // a body that stood at the tick before as well is on a platform edge.
+    Collider2D* body = m_body.Get();
+    bool standing = !body || body->IsTouchingLayers(ground);
+    bool edge = standing && m_stood && !probe->IsTouchingLayers(ground);
+    m_stood = standing;
+    if (edge || probe->IsTouchingLayers(wall)) Reverse();
 }
 
 void EnemyAI::Reverse() {

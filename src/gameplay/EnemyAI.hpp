@@ -28,6 +28,12 @@ public:
     void Reverse();
 
 private:
+    /// True when the probe's side of the enemy matches the sign of moveSpeed.
+    bool ProbeLeads(const Collider2D& probe) const;
+
+    Ref<Collider2D> m_body;  // its own solid collider: a probe off the ground only means an edge
+                             // while this one still stands on something
+    bool m_stood = false;    // the body touched the ground at the last physics tick
     bool m_reportedMissing = false;
 };
 

@@ -64,6 +64,13 @@ def coins(x0, n, y=2.5, step=1.0):
     return [("coin", x0 + i * step, y, {}) for i in range(n)]
 
 
+def turn(x):
+    """An enemy turns where its probe meets this marker: before a pad or a raised block, which
+    its probe cannot tell from the ground it walks on, and where a bridge of shaking or hidden
+    tiles begins, which it must not cross. The marker stands on the ground line at x."""
+    return ("enemyturn", x, 2.5, {})
+
+
 def pits(*ranges):
     out = {}
     for a, b in ranges:
@@ -84,7 +91,7 @@ L1 = level(64, {**pits((17, 20), (44, 45))}, [
     ("checkpoint", 24.5, 2.5, {}),
     ("jumptile", 29.5, 2.5, {}),
     *coins(29.5, 3, 5.0),
-    ("enemy", 37.5, 2.5, {"moveSpeed": -1.0}),
+    ("enemy", 37.5, 2.5, {"moveSpeed": 1.0}),         # between the jump tile and the pit
     ("tnt", 41.5, 2.5, {}),
     *coins(44, 2, 4.0),
     ("coin", 50.5, 2.5, {}),
@@ -107,7 +114,9 @@ L2 = level(70, {**raised(14, 19, 4), **raised(26, 31, 5), **pits((36, 40)), **pi
     ("shakingtile", 39.5, 1.75, {}),
     ("shakingtile", 40.5, 1.75, {}),
     *coins(37, 4, 2.5),
-    ("enemy", 47.5, 2.5, {"moveSpeed": -1.0}),
+    turn(41.1),                                         # the shaking tiles end at 41
+    ("enemy", 47.5, 2.5, {"moveSpeed": 1.0}),
+    turn(49.9),
     ("pad", 50.5, 2.5, {}),
     *coins(52, 2, 5.0),
     ("checkpoint", 57.5, 2.5, {}),
@@ -125,7 +134,9 @@ L3 = level(78, {**pits((15, 17)), **raised(24, 27, 5), **pits((33, 34)), **pits(
     ("pickup", 25.5, 6.0, {"index": 3}),                # up on the 3-high block
     ("jumptile", 22.5, 2.5, {}),
     *coins(24.5, 4, 6.5),
+    turn(28.1),                                         # the block ends at 28
     ("enemy", 30.5, 2.5, {"moveSpeed": 1.0}),
+    turn(32.9),
     ("shakingtile", 33.5, 1.75, {}),
     ("shakingtile", 34.5, 1.75, {}),
     ("tnt", 38.5, 2.5, {}),
@@ -133,7 +144,9 @@ L3 = level(78, {**pits((15, 17)), **raised(24, 27, 5), **pits((33, 34)), **pits(
     ("hiddentile", 45.5, 1.5, {}),                      # bridges columns 46..49
     *coins(46.5, 4, 3.0),
     ("checkpoint", 52.5, 2.5, {}),
-    ("enemy", 56.5, 2.5, {"moveSpeed": -1.0}),
+    turn(50.1),
+    ("enemy", 56.5, 2.5, {"moveSpeed": 1.0}),
+    turn(57.9),
     ("pad", 58.5, 2.5, {}),
     *coins(60.5, 3, 5.5),
     *coins(69, 3),

@@ -4,6 +4,7 @@
 
 #include "PropsFixture.hpp"
 #include "gameplay/EnemyAI.hpp"
+#include "platform/core/Log.hpp"
 
 namespace lh::test {
 namespace {
@@ -21,12 +22,21 @@ protected:
         body->SetFreezeRotation(true);
         GameObject& probe = Make("Probe", {kProbeX, -0.35f, 0}, kEnemy, enemy);
         ai = &enemy->AddComponent<EnemyAI>();
-        // Before the first physics step the probe touches nothing, so the first tick turns
-        // every enemy once: it starts walking right, mirrored to face right.
-        ai->moveSpeed = -2;
+        ai->moveSpeed = -2;  // walks the way it faces, the probe ahead
         ai->ground = LayerMask(1u << kGround);
         ai->wall = LayerMask(1u << kWall);
         ai->triggerCollider = &Box(probe, {0.1f, 0.2f}, true);
+    }
+    /// Number of turns in the next `seconds`.
+    int TurnsWithin(float seconds) {
+        int turns = 0;
+        float sign = ai->moveSpeed;
+        for (float end = Now() + seconds; Now() < end;) {
+            engine.Tick(kFrame);
+            if (ai->moveSpeed * sign < 0) ++turns;
+            sign = ai->moveSpeed;
+        }
+        return turns;
     }
     /// Runs until the walking direction changes; returns the x where it turned.
     float RunToTurn(float limit = 5) {
@@ -43,21 +53,22 @@ protected:
 };
 
 TEST_F(EnemyTest, WalksAtItsSpeedAndTurnsAtThePlatformEdgeMirrored) {
+    // Its first physics tick comes before any contact is known: that is no platform edge.
     Run(0.5f);
-    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{1, 1, 0}));  // the first tick's turn
-    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-4f);
-    // The probe's last side leaves the platform at body x 2 - 0.4 + 0.05; contacts are known
+    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{-1, 1, 1}));
+    EXPECT_NEAR(body->velocity().x, -2.0f, 1e-4f);
+    // The probe's last side leaves the platform at body x -(2 - 0.4 + 0.05); contacts are known
     // after a step, so the turn comes a few 0.04-unit steps later.
     float turnedAt = RunToTurn();
-    EXPECT_GT(turnedAt, 1.65f);
-    EXPECT_LT(turnedAt, 1.8f);
-    EXPECT_EQ(ai->moveSpeed, -2.0f);
-    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{-1, 1, 0}));
-
-    // The mirrored probe leads on the left now: the next turn is at the other edge.
-    EXPECT_NEAR(RunToTurn(), -turnedAt, 0.01f);
+    EXPECT_LT(turnedAt, -1.65f);
+    EXPECT_GT(turnedAt, -1.8f);
     EXPECT_EQ(ai->moveSpeed, 2.0f);
-    EXPECT_EQ(enemy->transform().LocalScale().x, 1.0f);
+    EXPECT_EQ(enemy->transform().LocalScale(), (Vector3{1, 1, 0}));
+
+    // The mirrored probe leads on the right now: the next turn is at the other edge.
+    EXPECT_NEAR(RunToTurn(), -turnedAt, 0.01f);
+    EXPECT_EQ(ai->moveSpeed, -2.0f);
+    EXPECT_EQ(enemy->transform().LocalScale().x, -1.0f);
 
     Run(6.0f);  // patrols on and never walks off
     EXPECT_NEAR(enemy->transform().Position().y, 0.8f, 0.02f);
@@ -65,14 +76,38 @@ TEST_F(EnemyTest, WalksAtItsSpeedAndTurnsAtThePlatformEdgeMirrored) {
 }
 
 TEST_F(EnemyTest, AWallTurnsItWhileItStillStandsOnGround) {
-    Box(Make("Wall", {1.0f, 1.0f, 0}, kWall), {0.2f, 1});  // faces x 0.9
-    Run(0.1f);  // past the first tick's turn
-    // The probe touches the wall once body x + 0.4 + 0.05 reaches 0.9.
+    Box(Make("Wall", {-1.0f, 1.0f, 0}, kWall), {0.2f, 1});  // faces x -0.9
+    // The probe touches the wall once body x - 0.4 - 0.05 reaches -0.9.
     float turnedAt = RunToTurn();
-    EXPECT_GT(turnedAt, 0.35f);
-    EXPECT_LT(turnedAt, 0.6f);  // before its own body meets the wall
+    EXPECT_LT(turnedAt, -0.35f);
+    EXPECT_GT(turnedAt, -0.6f);  // before its own body meets the wall
     EXPECT_TRUE(ai->triggerCollider->IsTouchingLayers(ai->ground));
-    EXPECT_EQ(ai->moveSpeed, -2.0f);
+    EXPECT_EQ(ai->moveSpeed, 2.0f);
+}
+
+TEST_F(EnemyTest, FallingIsNoEdgeItTurnsAgainOnlyOnceItHasLanded) {
+    Box(Make("Below", {6, -6, 0}, kGround), {6, 1});  // top at y -5.5, edges at x 3 and 9
+    Run(0.1f);
+    body->SetPosition({10, 0.8f});  // off the platform: about a second of falling to the left
+    EXPECT_EQ(TurnsWithin(1.5f), 0) << "a turn in the air only mirrors it and rebuilds colliders";
+    EXPECT_NEAR(enemy->transform().Position().y, -5.2f, 0.02f);  // landed
+    // Its probe leaves the lower platform at body x 3 + 0.4 - 0.05.
+    EXPECT_NEAR(RunToTurn(), 3.35f - 0.1f, 0.1f);
+}
+
+TEST_F(EnemyTest, AnEnemyWalkingAwayFromItsProbeIsReported) {
+    GameObject& other = Make("Backwards", {0, 3, 0}, kEnemy);
+    Box(other, {0.6f, 0.6f});
+    other.AddComponent<Rigidbody2D>();
+    auto& backwards = other.AddComponent<EnemyAI>();
+    backwards.moveSpeed = -1;  // unmirrored, its probe is on the right
+    backwards.triggerCollider =
+        &Box(Make("Probe", {kProbeX, -0.35f, 0}, kEnemy, &other), {0.1f, 0.2f}, true);
+    LogCapture log;
+    engine.Tick(kFrame);
+    EXPECT_TRUE(log.Contains(
+        "EnemyAI on Backwards: the sign of moveSpeed walks it away from its probe"));
+    EXPECT_FALSE(log.Contains("EnemyAI on Enemy"));
 }
 
 }  // namespace

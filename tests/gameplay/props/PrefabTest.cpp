@@ -59,6 +59,7 @@ TEST_F(PrefabTest, TagsNamesAndLayersAreWhatTheCharacterLooksFor) {
     };
     for (Case c : {Case{"coin", "Coin", "Coin", "Trigger", true},
                    {"enemy", "Enemy", "Enemy", "Enemy", false},
+                   {"enemyturn", "EnemyTurn", "Untagged", "Enemy", true},  // the character passes
                    {"tnt", "TNT", "TNT", "Trigger", true},
                    {"checkpoint", "Checkpoint", "checkpoint", "Trigger", true},
                    {"pickup", "HandPickup", "pick", "Trigger", true},
