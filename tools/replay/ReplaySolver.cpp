@@ -1,14 +1,17 @@
 // Finds inputs that win a level and writes them as a recording for assets/replays/.
 //
 //   replay_solver --level N --out FILE [--revive] [--assets DIR] [--seed N]
+//   replay_solver --level N --out FILE --trace [--pads] [--jump FRAME]...
 //
-// The character runs right the whole time; the solver adds jump presses one at a time, each
-// just before the point where the last attempt died, keeping the one that gets furthest. After
-// a ledge sequence or a pickup stops the character, the run button is pressed again. With
-// --revive the first death is kept: the revive button is clicked on the revive panel, the
-// rewarded ad runs on the simulators, and the search goes on from the revival. Every attempt
-// runs through ReplaySession, so what it finds is what --replay plays.
+// The run button is held the whole time (the run goes on by itself after a ledge sequence or a
+// pickup); the solver adds short jump taps one at a time, each just before the point where the
+// last attempt died, keeping the one that gets furthest, and of the winners one that is thrown
+// by a double-jump pad if there is one. With --revive the first death is kept: the revive
+// button is clicked on the revive panel, the rewarded ad runs on the simulators, the run button
+// is pressed again after the revival, and the search goes on from there. Every attempt runs
+// through ReplaySession, so what it finds is what --replay plays.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,16 +23,19 @@
 #include "app/ReplayRun.hpp"
 #include "flow/LevelRunStats.hpp"
 #include "flow/Main.hpp"
+#include "gameplay/Jumperdouble.hpp"
 #include "gameplay/PlayerController.hpp"
 #include "platform/desktop/DesktopRunner.hpp"
 #include "platform/input/InputState.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 namespace lh {
 namespace {
 
 constexpr long kLimit = 60 * 120;     // frames an attempt may last
-constexpr long kJumpHold = 7;         // frames a jump press lasts (covers a 0.1 s poll)
+constexpr long kJumpHold = 4;         // frames a jump tap lasts; the press itself jumps
+constexpr long kPadWait = 40;         // frames the run waits on a pad for its launch (0.5 s)
 constexpr long kTail = 120;           // frames recorded after the win: slack for small timing changes
 constexpr const char* kRevivePanel = "GameUI/RevivePanel";
 constexpr const char* kReviveButton = "GameUI/RevivePanel/Window/Revive";
@@ -40,6 +46,7 @@ struct Attempt {
     long death = -1;         // frame at which a death began (isover set without a win)
     float maxX = -1e9f;
     int revives = 0;
+    bool padLaunch = false;  // a double-jump pad threw the character
     std::vector<RecordedEvent> events;
 };
 
@@ -81,8 +88,9 @@ public:
             ev.action = name;
             put(ev);
         };
-        bool rightHeld = false, wasOver = false, deadOnce = false;
-        long jumpUpAt = -1, rightDownAt = -1, lastRepress = -100, clickAt = -1, wonAt = -1;
+        bool rightHeld = false, wasOver = false, deadOnce = false, revivedRun = false;
+        bool padWasSquashing = false;
+        long jumpUpAt = -1, rightDownAt = -1, clickAt = -1, wonAt = -1, padWaitUntil = -1;
         Vector2 clickPoint;
         for (;;) {
             const long f = session.frame();
@@ -111,6 +119,11 @@ public:
             }
             if (playerObject && playerObject->activeInHierarchy())
                 a.maxX = std::max(a.maxX, playerObject->transform().Position().x);
+            // A pad sets the velocity to its launch exactly; jumps and jump tiles add impulses.
+            const bool padLaunched =
+                player && player->rb &&
+                std::abs(player->rb->velocity().y - PlayerController::kPadLaunch.y) < 1e-3f;
+            a.padLaunch = a.padLaunch || padLaunched;
             GameObject* panel = e.Find(kRevivePanel);
             if (panel && wonAt < 0) {
                 if (!m_revive || deadOnce) {
@@ -144,10 +157,26 @@ public:
                 put(ev);
             }
             // After the revival the run button must be pressed anew.
-            if (clickAt >= 0 && !rightHeld && rightDownAt < 0 && f > clickAt + 2 && player &&
+            if (clickAt >= 0 && !revivedRun && f > clickAt + 2 && player &&
                 playerObject->activeInHierarchy() && !over) {
+                revivedRun = true;
                 rightDownAt = f + 10;
                 a.revives = 1;
+            }
+            // With pads on, the run stops where a pad's squash begins, so that the character
+            // stands on the pad when it throws, and goes on once thrown.
+            const Jumperdouble* pad = playerObject ? playerObject->GetComponent<Jumperdouble>()
+                                                   : nullptr;
+            const bool padSquashing = pad && pad->isjump;
+            if (m_usePads && padSquashing && !padWasSquashing && rightHeld && !over) {
+                action(RecordedEvent::Kind::ActionUp, InputState::kActionRight);
+                rightHeld = false;
+                padWaitUntil = f + kPadWait;
+            }
+            padWasSquashing = padSquashing;
+            if (padWaitUntil >= 0 && (padLaunched || f >= padWaitUntil)) {
+                rightDownAt = f + 1;
+                padWaitUntil = -1;
             }
             if (jumps.contains(f) && jumpUpAt < 0) {
                 action(RecordedEvent::Kind::ActionDown, InputState::kActionJump);
@@ -160,15 +189,6 @@ public:
                 action(RecordedEvent::Kind::ActionDown, InputState::kActionRight);
                 rightHeld = true;
                 rightDownAt = -1;
-                lastRepress = f;
-            }
-            // A ledge sequence or a pickup stops the character: press the run button again.
-            if (rightHeld && player && !over && !player->isclimbing && !player->ismove &&
-                f > 5 && f - lastRepress > 10 && playerObject->activeInHierarchy()) {
-                action(RecordedEvent::Kind::ActionUp, InputState::kActionRight);
-                rightHeld = false;
-                rightDownAt = f + 2;
-                lastRepress = f;
             }
             if (!session.Step()) break;
         }
@@ -178,6 +198,7 @@ public:
 
     static bool Better(const Attempt& a, const Attempt& b) {
         if (a.won != b.won) return a.won;
+        if (a.won && a.padLaunch != b.padLaunch) return a.padLaunch;
         if (a.won) return a.end < b.end;
         if (a.maxX > b.maxX + 0.05f) return true;
         if (a.maxX < b.maxX - 0.05f) return false;
@@ -207,7 +228,7 @@ public:
                 if (Better(a, pickAttempt)) {
                     pickAttempt = a;
                     pick = candidate;
-                    if (a.won) break;
+                    if (a.won && a.padLaunch) break;
                 }
             }
             if (!pick) {
@@ -235,6 +256,7 @@ private:
 
 public:
     bool m_trace = false;
+    bool m_usePads = false;  // wait on each pad for its launch
 };
 
 }  // namespace
@@ -243,7 +265,7 @@ public:
 int main(int argc, char** argv) {
     using namespace lh;
     int level = 0;
-    bool revive = false, trace = false;
+    bool revive = false, trace = false, usePads = false;
     std::uint32_t seed = 5489u;
     std::filesystem::path out, assets = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
     std::set<long> jumps;
@@ -258,6 +280,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed") seed = static_cast<std::uint32_t>(std::atol(next().c_str()));
         else if (a == "--revive") revive = true;
         else if (a == "--trace") trace = true;
+        else if (a == "--pads") usePads = true;
         else if (a == "--shot") shot = next();
         else if (a == "--png") {
             std::string png = next();
@@ -266,7 +289,7 @@ int main(int argc, char** argv) {
         else if (a == "--jump") jumps.insert(std::atol(next().c_str()));
         else {
             std::fprintf(stderr, "usage: replay_solver --level N --out FILE [--revive] "
-                                 "[--assets DIR] [--seed N] [--jump FRAME]...\n");
+                                 "[--assets DIR] [--seed N] [--trace [--pads]] [--jump FRAME]...\n");
             return 2;
         }
     }
@@ -305,10 +328,24 @@ int main(int argc, char** argv) {
     Solver solver(assets, level, seed, revive);
     if (trace) {
         solver.m_trace = true;
+        solver.m_usePads = usePads;
         solver.Run(jumps);
         return 0;
     }
+    // A replay that is thrown by a pad shows the pad at work: search with the run waiting on
+    // pads first, and without when that finds no win a pad throws.
+    std::set<long> given = jumps;
+    solver.m_usePads = true;
     auto found = solver.Solve(jumps);
+    if (!found || !found->padLaunch) {
+        std::set<long> plain = given;
+        solver.m_usePads = false;
+        auto other = solver.Solve(plain);
+        if (other && (!found || other->padLaunch || other->end < found->end)) {
+            found = other;
+            jumps = plain;
+        }
+    }
     if (!found) {
         std::fprintf(stderr, "replay_solver: no winning inputs found for level %d\n", level);
         return 1;
@@ -327,7 +364,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_solver: %s\n", error.c_str());
         return 1;
     }
-    std::printf("replay_solver: level %d won after %ld frames with %zu jumps; wrote %s\n", level,
-                found->end, jumps.size(), out.string().c_str());
+    std::printf("replay_solver: level %d won after %ld frames with %zu jumps%s; wrote %s\n", level,
+                found->end, jumps.size(), found->padLaunch ? ", thrown by a pad" : "",
+                out.string().c_str());
     return 0;
 }
