@@ -47,6 +47,11 @@ void NoInternetPopup::OnEnable() {
 }
 
 void NoInternetPopup::OnDisable() {
+    if (m_pausing) {
+        if (PauseTimeScale) Time::SetTimeScale(1.0f);
+        if (MuteAudioListner) AudioListener::SetPause(false);
+        m_pausing = false;
+    }
     if (m_sceneChangedSubscription == 0) return;
     engine().RemoveActiveSceneChanged(m_sceneChangedSubscription);
     m_sceneChangedSubscription = 0;
@@ -94,6 +99,7 @@ void NoInternetPopup::ShowPopup(bool value) {
     }
     if (PauseTimeScale) Time::SetTimeScale(value ? 0.0f : 1.0f);
     if (MuteAudioListner) AudioListener::SetPause(value);
+    m_pausing = value && (PauseTimeScale || MuteAudioListner);
 }
 
 void NoInternetPopup::ShowToast() {

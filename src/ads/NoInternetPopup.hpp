@@ -27,7 +27,8 @@ public:
 
     /// Starts watching the active scene.
     void OnEnable() override;
-    /// Stops watching.
+    /// Stops watching; a popup still up gives back the time scale and the audio it paused, as
+    /// its scene may be leaving without Retry.
     void OnDisable() override;
 
     /// Bound to the popup's retry button: still offline, ShowToast; online, hides the popup and
@@ -54,6 +55,7 @@ private:
     void OpenWifiSettingsFromButton();
 
     int m_sceneChangedSubscription = 0;  // 0: not watching
+    bool m_pausing = false;              // ShowPopup(true) paused time or audio, not yet undone
 };
 
 }  // namespace lh

@@ -11,6 +11,7 @@
 
 #include "ads/TestAds.hpp"
 #include "ads/kitscene/KitSceneTestWorld.hpp"
+#include "platform/audio/AudioListener.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -106,6 +107,27 @@ TEST(AdsTestSceneOffline, ComingBackOfflineShowsThePopupWhoseRetryResumesTheBann
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_TRUE(world.Manager().BannerStatus);
     EXPECT_EQ(world.VisibleViews(SimFormat::Banner), 1);
+}
+
+// The popup paused the game's time and audio; leaving its scene by another way than Retry
+// must not leave the rest of the run silent and frozen.
+TEST(AdsTestSceneOffline, LeavingTheSceneWhileThePopupIsUpUndoesItsPause) {
+    test::WorldOptions release;
+    release.developmentBuild = false;
+    KitSceneWorld world(std::move(release));
+    ASSERT_TRUE(world.engine->LoadSceneNow("AdsTest"));
+    world.Run(6);
+    world.realNow = 30;
+    world.engine->device().SetInternetOverride(false);
+    world.Frame();
+    ASSERT_TRUE(world.engine->LoadSceneNow("AdsTest"));
+    ASSERT_TRUE(AudioListener::pause());
+    ASSERT_EQ(Time::timeScale(), 0);
+
+    world.engine->NewScene("Elsewhere");
+    world.Frame();
+    EXPECT_FALSE(AudioListener::pause());
+    EXPECT_EQ(Time::timeScale(), 1);
 }
 
 }  // namespace
