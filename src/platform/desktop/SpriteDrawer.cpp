@@ -50,7 +50,8 @@ void SpriteDrawer::Draw(Engine& engine) {
     view.eye = camera->transform().Position().xy();
     view.width = out.x;
     view.height = out.y;
-    view.pixelsPerUnit = out.y / (2 * std::max(0.001f, camera->orthographicSize));
+    float halfHeight = camera->HalfHeightAt(out.y > 0 ? out.x / out.y : 0.0f);
+    view.pixelsPerUnit = out.y / (2 * std::max(0.001f, halfHeight));
     std::vector<Component*> list = world.DrawList();
     // A background that hides the whole screen makes clearing it first wasted work.
     auto* first = list.empty() ? nullptr : dynamic_cast<SpriteRenderer*>(list.front());

@@ -14,10 +14,16 @@ float Camera::aspect() const {
     return screen.x / screen.y;
 }
 
+float Camera::HalfHeightAt(float screenAspect) const {
+    if (referenceAspect <= 0.0f || screenAspect <= 0.0f || screenAspect >= referenceAspect)
+        return orthographicSize;
+    return orthographicSize * referenceAspect / screenAspect;
+}
+
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     Vector2 screen = RenderWorld::Of(engine()).ScreenSize();
     Vector3 eye = transform().Position();
-    float halfHeight = orthographicSize, halfWidth = orthographicSize * aspect();
+    float halfHeight = HalfHeight(), halfWidth = halfHeight * aspect();
     return {(world.x - eye.x + halfWidth) / (2 * halfWidth) * screen.x,
             (world.y - eye.y + halfHeight) / (2 * halfHeight) * screen.y, world.z - eye.z};
 }
@@ -25,7 +31,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 Vector3 Camera::ScreenToWorldPoint(Vector3 point) const {
     Vector2 screen = RenderWorld::Of(engine()).ScreenSize();
     Vector3 eye = transform().Position();
-    float halfHeight = orthographicSize, halfWidth = orthographicSize * aspect();
+    float halfHeight = HalfHeight(), halfWidth = halfHeight * aspect();
     return {eye.x - halfWidth + point.x / screen.x * 2 * halfWidth,
             eye.y - halfHeight + point.y / screen.y * 2 * halfHeight, eye.z + point.z};
 }

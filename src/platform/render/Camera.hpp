@@ -14,8 +14,12 @@ public:
     /// Tag that makes a camera the main camera.
     static constexpr const char* kMainCameraTag = "MainCamera";
 
-    /// Half the height of the view, in world units.
+    /// Half the height of the view, in world units, on screens at least as wide as
+    /// `referenceAspect`.
     float orthographicSize = 5.0f;
+    /// Width over height below which the view keeps the width it has at this aspect and grows
+    /// taller instead, so narrow screens lose nothing at the sides; 0 turns it off.
+    float referenceAspect = 0.0f;
     /// Fills the screen behind everything drawn.
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
@@ -27,6 +31,11 @@ public:
 
     /// Width over height of the screen.
     float aspect() const;
+    /// Half the height of the view, in world units, on a screen of `screenAspect` (width over
+    /// height): `orthographicSize`, or more below `referenceAspect`.
+    float HalfHeightAt(float screenAspect) const;
+    /// Half the height of the view on the current screen, in world units.
+    float HalfHeight() const { return HalfHeightAt(aspect()); }
     /// Screen pixels (origin bottom-left, y up) of a world point; z is the distance in front
     /// of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;

@@ -239,6 +239,7 @@ void RegisterRenderTypes(Engine& engine) {
         .Field("flipY", &SpriteRenderer::flipY);
     registry.Register<Camera>("Camera")
         .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("referenceAspect", &Camera::referenceAspect)
         .Field("backgroundColor", &Camera::backgroundColor);
     registry.Register<Animator>("Animator")
         .Field("controller", &Animator::controller)
