@@ -34,9 +34,15 @@ TEST_F(LedgePrefabTest, MarkersCarryTheTagsAndPartsTheSensorLooksFor) {
     struct Case {
         const char* prefab;
         const char* tag;
+        const char* part;  // the child that is the marker, or null for the root
     };
-    for (Case c : {Case{"ledge", "Ledge"}, {"ledgeclimb", "LedgeClimb"}, {"ledgehang", "LedgeHang"}}) {
-        GameObject& o = Instance(c.prefab, {0, 0, 0});
+    for (Case c : {Case{"ledge", "Ledge", nullptr},
+                   {"ledgeclimb", "LedgeClimb", nullptr},
+                   {"ledgehang", "LedgeHang", "Grip"}}) {
+        GameObject* root = &Instance(c.prefab, {0, 0, 0});
+        GameObject* marker = c.part ? root->FindChild(c.part) : root;
+        ASSERT_NE(marker, nullptr) << c.prefab;
+        GameObject& o = *marker;
         EXPECT_EQ(o.tag(), c.tag) << c.prefab;
         EXPECT_EQ(o.layer(), kTrigger) << c.prefab;
         auto* collider = o.GetComponent<Collider2D>();
@@ -44,7 +50,24 @@ TEST_F(LedgePrefabTest, MarkersCarryTheTagsAndPartsTheSensorLooksFor) {
         EXPECT_TRUE(collider->isTrigger()) << c.prefab;
     }
     EXPECT_NE(Instance("ledgeclimb", {}).GetChild(0), nullptr);  // marks the top
-    EXPECT_NE(Instance("ledgehang", {}).GetComponent<hangitem>(), nullptr);
+}
+
+TEST_F(LedgePrefabTest, TheBarsTwoGripsHandItOnSoItServesAgainAfterEveryHang) {
+    GameObject& bar = Instance("ledgehang", {});
+    GameObject* grip = bar.FindChild("Grip");
+    GameObject* regrip = bar.FindChild("Regrip");
+    ASSERT_TRUE(grip && regrip);
+    EXPECT_TRUE(grip->activeSelf());
+    EXPECT_FALSE(regrip->activeSelf());  // shown by the first hang's end
+    EXPECT_EQ(regrip->tag(), "LedgeHang");
+    EXPECT_EQ(regrip->layer(), kTrigger);
+    ASSERT_NE(regrip->GetComponent<Collider2D>(), nullptr);
+    EXPECT_TRUE(regrip->GetComponent<Collider2D>()->isTrigger());
+    auto* first = grip->GetComponent<hangitem>();
+    auto* second = regrip->GetComponent<hangitem>();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->obj.Get(), regrip);
+    EXPECT_EQ(second->obj.Get(), grip);
 }
 
 TEST_F(LedgePrefabTest, TheClimbPrefabLiftsTheCharacterAboveItsTop) {
@@ -95,7 +118,9 @@ TEST_F(LedgePrefabTest, TheGamesCharacterHopsHangsAndIsThrownByATileAndAPad) {
     RunUntil([&] { return controller->isGrounded; });
 
     GameObject& bar = Instance("ledgehang", hero.transform().Position() + Vector3{0, 0.8f, 0});
-    ASSERT_TRUE(std::isfinite(RunUntil([&] { return !bar.activeSelf(); }, 0.2f)));
+    GameObject& grip = *bar.FindChild("Grip");
+    ASSERT_TRUE(std::isfinite(RunUntil([&] { return !grip.activeSelf(); }, 0.2f)));
+    bar.SetActive(false);  // the bar hangs low enough to catch the character again at the end
     ASSERT_TRUE(std::isfinite(RunUntil([&] { return !controller->isclimbing; })));
     RunUntil([&] { return controller->isGrounded; });
 
