@@ -5,6 +5,7 @@
 #include "gameplay/CameraController.hpp"
 #include "gameplay/CheckPoint.hpp"
 #include "gameplay/EnemyAI.hpp"
+#include "gameplay/PlatformerCamera.hpp"
 #include "gameplay/tilemanager.hpp"
 #include "gameplay/tileshaker.hpp"
 #include "platform/core/TypeRegistry.hpp"
@@ -18,6 +19,7 @@ void RegisterLevelPropTypes(TypeRegistry& registry) {
     CheckPoint::Register(registry);
     CameraController::Register(registry);
     BasicCameraTracker::Register(registry);
+    PlatformerCamera::Register(registry);
     BgScroller::Register(registry);
 }
 
