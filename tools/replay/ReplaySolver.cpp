@@ -165,8 +165,8 @@ public:
             }
             // With pads on, the run stops where a pad's squash begins, so that the character
             // stands on the pad when it throws, and goes on once thrown.
-            const Jumperdouble* pad = playerObject ? playerObject->GetComponent<Jumperdouble>()
-                                                   : nullptr;
+            const Jumperdouble* pad =
+                playerObject ? playerObject->GetComponent<Jumperdouble>() : nullptr;
             const bool padSquashing = pad && pad->isjump;
             if (m_usePads && padSquashing && !padWasSquashing && rightHeld && !over) {
                 action(RecordedEvent::Kind::ActionUp, InputState::kActionRight);

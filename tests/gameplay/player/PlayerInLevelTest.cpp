@@ -100,7 +100,9 @@ TEST_F(PlayerInLevelTest, EveryShortJumpTapJumpsOnceAtTheNormalHeight) {
 
     auto press = [&](Source s, bool down) {
         switch (s) {
-            case Source::Space: down ? input.PressKey(Key::Space) : input.ReleaseKey(Key::Space); break;
+            case Source::Space:
+                down ? input.PressKey(Key::Space) : input.ReleaseKey(Key::Space);
+                break;
             case Source::GamepadA:
                 down ? input.PressKey(Key::GamepadA) : input.ReleaseKey(Key::GamepadA);
                 break;

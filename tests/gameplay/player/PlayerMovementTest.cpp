@@ -204,7 +204,8 @@ TEST_F(PlayerMovementTest, AHeldRunGoesOnOnceTheCharacterMayMoveAgain) {
                         {{{"type", "BoxCollider2D"},
                           {"fields", {{"size", {0.5, 0.5}}, {"isTrigger", true}}}}}}};
         if (std::string(c.tag) == "pick")
-            marker["components"].push_back({{"type", "characterchange"}, {"fields", {{"index", 2}}}});
+            marker["components"].push_back(
+                {{"type", "characterchange"}, {"fields", {{"index", 2}}}});
         ASSERT_EQ(SceneLoader::Of(*engine).BuildObjects(json::array({marker}), "fixture"), "");
 
         ASSERT_LE(StepsUntil([&] { return !player->ismove; }, 100), 100) << "it was stopped";
