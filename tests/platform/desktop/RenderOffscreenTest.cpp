@@ -92,6 +92,19 @@ TEST_F(RenderOffscreen, MirroringRotationAndTheCamerasAspectAreHonoured) {
     EXPECT_EQ(wide.At(400 - 100 + 15, 50), kBlue);
 }
 
+TEST_F(RenderOffscreen, BelowItsReferenceAspectTheCameraKeepsTheWidthAndShowsMoreHeight) {
+    Sprite("Side", "art/red.svg", {3, 0});    // x 2.5..3.5: beyond a square view 4 units wide
+    Sprite("Top", "art/green.svg", {0, 3.5f});  // y 3..4: above a view 4 units high
+    Camera::main(*engine)->referenceAspect = 2;  // the 400 x 200 frame: 8 x 4 units
+    OffscreenFrame square(200, 200);             // 8 x 8 units, 25 pixels each
+    square.Draw(*engine);
+    EXPECT_EQ(square.At(100 + 3 * 25, 100), kRed);
+    EXPECT_EQ(square.At(100, 100 - 85), kGreen);  // world y 3.4
+    frame.Draw(*engine);  // at the reference aspect nothing changes: 50 pixels a unit
+    EXPECT_EQ(frame.At(200 + 3 * 50, 100), kRed);
+    EXPECT_EQ(frame.At(200, 5), kSky);
+}
+
 TEST_F(RenderOffscreen, ARepeatingMaterialTilesAndScrollsTheTexture) {
     auto& quad = Sprite("Scrolling", "art/two.svg", {0, 0});
     quad.transform().SetLocalScale({2, 2, 1});  // 2 x 1 world units: x -1..1, 100 pixels wide
