@@ -513,8 +513,19 @@ void AdsManager::OnAppStateChanged(sdk::admob::AppState state) {
     // May run on an SDK thread: touch nothing here, find the manager again on the main thread.
     if (state != sdk::admob::AppState::Foreground) return;
     ThreadDispatcher::Enqueue([] {
-        if (AdsManager* manager = Instance()) manager->ShowAppOpen();
+        if (AdsManager* manager = Instance()) manager->OnAppForeground();
     });
+}
+
+void AdsManager::OnAppForeground() {
+    // A show whose events the SDK dropped in the background ends, and banners that the
+    // system took off the screen while the app was away come back as wanted.
+    if (AdNetworkAppLovin* applovin = Applovin.Get()) applovin->OnAppForeground();
+    if (!AdConstants::AdsRemoved()) {
+        if (BannerStatus) ShowBanner();
+        if (MrecStatus) ShowMREC();
+    }
+    ShowAppOpen();
 }
 
 void AdsManager::ShowAppOpen() {

@@ -111,7 +111,7 @@ public:
     /// Any thread: foreground queues ShowAppOpen on the main-thread queue.
     void OnAppStateChanged(sdk::admob::AppState state) override;
     void ShowAppOpen();
-    void ExtendAppOpenTime();
+    void ExtendAppOpenTime() override;
 
     // Links.
     void VisitPrivacyPolicy();
@@ -153,6 +153,8 @@ private:
     void InstallMaxFallbackHooks();
     void ShowInterstitial();
     void PushAppOpenTimer();
+    // The app is back in the foreground (main thread).
+    void OnAppForeground();
     /// The adapter, or null with an error line naming `step` when the scene left it empty.
     AdNetworkAdmob* RequireAdmob(const char* step);
     AdNetworkAppLovin* RequireApplovin(const char* step);

@@ -40,7 +40,10 @@ TEST(AdsManagerPacing, AppOpenWaitsOutTheQuietTimeAfterAnInterstitial) {
         float secondsAfter;
         int appOpens;
     };
-    for (const Case& c : {Case{3, 0}, Case{6, 1}}) {
+    // The quiet time runs from the show and again from the close (the app "returns" from the
+    // ad's screen): the one-second interstitial closes after a second, so seven seconds after
+    // the show it is over, not yet six.
+    for (const Case& c : {Case{3, 0}, Case{5.5f, 0}, Case{7, 1}}) {
         SCOPED_TRACE(c.secondsAfter);
         KitWorld world(ShortInterstitials());
         world.StartKit();

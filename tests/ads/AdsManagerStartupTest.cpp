@@ -62,7 +62,7 @@ TEST(AdsManagerStartup, StepsRunOneSecondOfGameTimeApart) {
     EXPECT_EQ(world.sims->Max().GetConfiguration().sdkKey, "ledgehop-sim-max-sdk-key");
 }
 
-TEST(AdsManagerStartup, EachInitializeAdNetworksStartsAnotherRunAndTheInitHooksRun) {
+TEST(AdsManagerStartup, ALaterInitializeAdNetworksStartsNoNetworkAgain) {
     KitWorld world;
     int admobStarted = 0, maxStarted = 0;
     AdsManager::OnAdmobInitSuccess() = [&] { ++admobStarted; };
@@ -71,10 +71,19 @@ TEST(AdsManagerStartup, EachInitializeAdNetworksStartsAnotherRunAndTheInitHooksR
     EXPECT_EQ(admobStarted, 1);
     EXPECT_EQ(maxStarted, 1);
 
+    const int rewardedLoads = world.AdmobRequests(sdk::sim::SimFormat::Rewarded);
+    world.Manager().Initialize_AdNetworks();  // the splash, after the start-up routine
     world.HoldSdkClock(true);
-    world.Manager().Initialize_AdNetworks();
-    world.Run(1.1f);
-    EXPECT_TRUE(Waiting(world, "AdMob initialization complete"));  // asked again, a second later
+    world.Run(2.1f);
+    EXPECT_FALSE(Waiting(world, "AdMob initialization complete"));
+    EXPECT_FALSE(Waiting(world, "MAX initialization complete"));
+    world.HoldSdkClock(false);
+    world.Run(5);
+    EXPECT_EQ(admobStarted, 1);
+    EXPECT_EQ(maxStarted, 1);
+    EXPECT_EQ(world.AdmobRequests(sdk::sim::SimFormat::Rewarded), rewardedLoads)
+        << "the ready ads stay";
+    EXPECT_TRUE(world.Admob().HasRewarded(false));
 }
 
 TEST(AdsManagerStartup, StallsWhileTheTimeScaleIsZero) {
