@@ -254,6 +254,7 @@ void Main::ForRevive() {
     // on, so the music comes back as the settings say.
     const bool countdownRanOut = failpannel && failpannel->activeSelf();
     SetActive(failpannel, false, "failpannel", *this);
+    HideBalance();  // shown with the end panels, it goes with them
     if (countdownRanOut)
         if (SettingPopup* settings = MainCameraSettings("Main")) settings->soundbgmon();
     LevelRunStats& stats = LevelRunStats::Of(engine());
@@ -311,9 +312,19 @@ void Main::StoreLevel(std::int32_t level) {
 }
 
 void Main::ShowBalance() {
-    // The balance text sits in a badge that starts hidden: both must show.
-    if (GameObject* shown = TextObject(txt, false)) shown->SetActive(true);
-    if (GameObject* badge = TextObject(txt, true)) badge->SetActive(true);
+    // The balance text sits in a badge that starts hidden: both must show. What was hidden is
+    // remembered, so that a revive can put the level's screen back as it was.
+    for (GameObject* o : {TextObject(txt, false), TextObject(txt, true)}) {
+        if (!o || o->activeSelf()) continue;
+        o->SetActive(true);
+        m_balanceShown.emplace_back(o);
+    }
+}
+
+void Main::HideBalance() {
+    for (const Ref<GameObject>& o : m_balanceShown)
+        if (o) o->SetActive(false);
+    m_balanceShown.clear();
 }
 
 void Main::OnReloadSimp() {

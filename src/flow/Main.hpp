@@ -97,10 +97,13 @@ private:
     void StoreLevel(std::int32_t level);
     /// Shows the balance text and the badge around it.
     void ShowBalance();
+    /// Hides again what ShowBalance showed.
+    void HideBalance();
 
     std::int32_t m_levelIndex = 0;
     bool m_coinsStored = false;   // this attempt's coins are in the stored balance
     bool m_coinsDoubled = false;  // the double-coins reward has paid
+    std::vector<Ref<GameObject>> m_balanceShown;  // hidden until ShowBalance showed them
 };
 
 }  // namespace lh

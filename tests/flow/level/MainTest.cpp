@@ -89,6 +89,12 @@ TEST(Main, AFailOpensTheRevivePanelAndHidesTheCharacter) {
               (Event{ProgressionStatus::Fail, "Level_0", "Failed"}));
     EXPECT_TRUE(w.level.sounds->effectSource->isPlaying());
     EXPECT_EQ(w.Stored(), 120);
+
+    // A revive closes the panels and the balance with them.
+    w.level.main->currentreward = Main::kRewardRevive;
+    w.level.main->foradmob();
+    EXPECT_FALSE(w.level.revivepannel->activeSelf());
+    EXPECT_FALSE(w.level.txt->gameObject().activeInHierarchy());
 }
 
 TEST(Main, AWinStoresTheBalanceItShowsAndUnlocksTheNextLevelAtOnce) {
