@@ -263,7 +263,9 @@ protected:
     }
 
     /// Checks what the player sees now at every screen shape; `state` names it in failures.
-    void CheckAllShapes(const std::string& state, bool controlsOffCharacter = false) {
+    /// `alsoAtEachShape` adds checks of the state's own at each shape.
+    void CheckAllShapes(const std::string& state,
+                        const std::function<void()>& alsoAtEachShape = {}) {
         const std::vector<BannerViewInfo> ads = m_ads.Seen();
         for (const ScreenShape& shape : kShapes) {
             SCOPED_TRACE(state + " at " + shape.name);
@@ -293,9 +295,34 @@ protected:
                         << Describe(b.rect);
                 }
             }
-            if (controlsOffCharacter) CheckControlsOffCharacter();
+            if (alsoAtEachShape) alsoAtEachShape();
         }
         RenderWorld::Of(engine()).SetScreenSize(1280, 720);
+    }
+
+    Rect ScreenRectOf(const std::string& path) {
+        GameObject* object = engine().Find(path);
+        if (!object) throw std::runtime_error("no object " + path);
+        auto rect = UiWorld::ScreenRectOf(*object, RenderWorld::Of(engine()).ScreenSize());
+        if (!rect) throw std::runtime_error(path + " is not under a canvas");
+        return *rect;
+    }
+
+    /// The menu's two characters stand over their labels and beside the panels: the world
+    /// and the canvas scale alike at every shape.
+    void CheckMenuCharactersOverTheirLabels() {
+        for (auto [character, label] : {std::pair{"Wearer", "Canvas/WearingLabel"},
+                                        std::pair{"Preview", "Canvas/PreviewLabel"}}) {
+            std::optional<Rect> body = ScreenBoundsOf(engine(), *engine().Find(character));
+            ASSERT_TRUE(body) << character;
+            const Rect text = ScreenRectOf(label);
+            EXPECT_TRUE(text.center().x > body->x && text.center().x < body->x + body->width)
+                << label << " " << Describe(text) << " is not under " << character << " "
+                << Describe(*body);
+            for (const char* panel : {"Canvas/Levels", "Canvas/Shop"})
+                EXPECT_FALSE(Overlap(*body, ScreenRectOf(panel)))
+                    << character << " " << Describe(*body) << " stands in " << panel;
+        }
     }
 
     void CheckControlsOffCharacter() {
@@ -304,11 +331,9 @@ protected:
         std::optional<Rect> body = ScreenBoundsOf(engine(), *player);
         ASSERT_TRUE(body) << "the character has no sprite on the screen";
         for (const char* control : {"GameUI/Left", "GameUI/Right", "GameUI/Jump"}) {
-            std::optional<Rect> rect =
-                UiWorld::ScreenRectOf(*engine().Find(control), RenderWorld::Of(engine()).ScreenSize());
-            ASSERT_TRUE(rect) << control;
-            EXPECT_FALSE(Overlap(*rect, *body)) << control << " " << Describe(*rect)
-                                                << " covers the character " << Describe(*body);
+            const Rect rect = ScreenRectOf(control);
+            EXPECT_FALSE(Overlap(rect, *body)) << control << " " << Describe(rect)
+                                               << " covers the character " << Describe(*body);
         }
     }
 
@@ -322,7 +347,7 @@ TEST_F(ScreenLayout, StartupAndMenuWithItsOffersAndItsSettingsPanel) {
     CheckAllShapes("Startup");
     ReachMenuWithBanner();
     Frames(2);
-    CheckAllShapes("Menu");
+    CheckAllShapes("Menu", [&] { CheckMenuCharactersOverTheirLabels(); });
 
     Tap("Canvas/Shop/Grid/3");  // a locked hand: its buy and unlock offers show
     ASSERT_TRUE(Object("Canvas", "Shop/Offer/BuyButton").activeSelf());
@@ -371,7 +396,7 @@ TEST_F(ScreenLayout, LevelWithItsPanelsAndTheControlsOffTheCharacter) {
     ReachMenuWithBanner();
     Enter("GamePlay");
     Seconds(1);
-    CheckAllShapes("GamePlay", true);
+    CheckAllShapes("GamePlay", [&] { CheckControlsOffCharacter(); });
 
     OpenSettings();
     CheckAllShapes("GamePlay with the settings panel");
