@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/core/Device.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/java/AndroidEmulation.hpp"
 #include "platform/java/HeadlessToastPresenter.hpp"
@@ -61,6 +62,14 @@ void SdkSetup::Attach(Engine& engine) {
     services.ump = &m_simulators->Ump();
     services.firebase = &m_simulators->Firebase();
     services.gameAnalytics = &m_simulators->GameAnalytics();
+    // What the platform tells of the app and its screen reaches the SDKs as on a phone.
+    sdk::sim::Simulators* sims = m_simulators.get();
+    engine.device().SetAppStateListener([sims](bool foreground) {
+        sims->AdMob().NotifyAppState(foreground ? sdk::admob::AppState::Foreground
+                                                : sdk::admob::AppState::Background);
+    });
+    engine.device().SetScreenSizeListener(
+        [sims](int width, int height) { sims->Ads().SetScreenSize(width, height); });
 }
 
 void SdkSetup::AdvanceClock(double seconds) {

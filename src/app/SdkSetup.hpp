@@ -42,7 +42,8 @@ public:
     SdkSetup(const SdkSetup&) = delete;
     SdkSetup& operator=(const SdkSetup&) = delete;
 
-    /// Points the engine's SdkServices at the simulators.
+    /// Points the engine's SdkServices at the simulators, and the device's app-state and
+    /// screen-size notifications at the simulators (AdMob's app state, adaptive sizes).
     void Attach(Engine& engine);
     /// With the manual clock: moves it by `seconds`, the callbacks that fall due released in
     /// order on a thread of their own (the real SDKs answer off the main thread). Main thread,

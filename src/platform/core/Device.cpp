@@ -285,4 +285,18 @@ float Device::RandomValue() {
     return static_cast<float>(static_cast<double>(m_random()) / kRandomDivisor);
 }
 
+void Device::NotifyAppState(bool foreground) {
+    if (foreground == m_foreground) return;
+    m_foreground = foreground;
+    if (m_appStateListener) m_appStateListener(foreground);
+}
+
+void Device::NotifyScreenSize(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (width == m_screenWidthDp && height == m_screenHeightDp) return;
+    m_screenWidthDp = width;
+    m_screenHeightDp = height;
+    if (m_screenSizeListener) m_screenSizeListener(width, height);
+}
+
 }  // namespace lh

@@ -130,6 +130,25 @@ class Device {
     /// Number of Vibrate calls so far.
     int VibrateCount() const { return m_vibrateCount; }
 
+    /// The back-end says the app came to the foreground (true) or went to the background
+    /// (false: the window lost the focus or was minimised). Only a change reaches the app-state
+    /// listener. The app starts in the foreground.
+    void NotifyAppState(bool foreground);
+    /// True while the app is in the foreground.
+    bool InForeground() const { return m_foreground; }
+    /// Hears every change of the app state (the platform's SDKs are told through it); an empty
+    /// function removes it.
+    void SetAppStateListener(std::function<void(bool foreground)> listener) {
+        m_appStateListener = std::move(listener);
+    }
+    /// The back-end says the screen (the window) is `width` x `height` density-independent
+    /// pixels; only a change reaches the screen-size listener. Sizes below 1 are ignored.
+    void NotifyScreenSize(int width, int height);
+    /// Hears every change of the screen's size in dp; an empty function removes it.
+    void SetScreenSizeListener(std::function<void(int width, int height)> listener) {
+        m_screenSizeListener = std::move(listener);
+    }
+
     /// Restarts the random sequence from `seed`.
     void Seed(std::uint32_t seed) { m_random.seed(seed); }
     /// Uniform integer in [minInclusive, maxExclusive); minInclusive when max <= min.
@@ -148,6 +167,10 @@ class Device {
     std::atomic<bool> m_quitRequested{false};
     std::function<void()> m_vibrator;
     int m_vibrateCount = 0;
+    bool m_foreground = true;
+    std::function<void(bool)> m_appStateListener;
+    int m_screenWidthDp = 0, m_screenHeightDp = 0;  // 0: not told yet
+    std::function<void(int, int)> m_screenSizeListener;
     std::mt19937 m_random;
     mutable std::optional<int> m_memoryMB;  // read once: the total does not change
 };

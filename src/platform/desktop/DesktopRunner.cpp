@@ -175,6 +175,8 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
         if (mixer) mixer->SetSuspended(m);
     };
     hooks.resized = [&] { resized(); };
+    // On a phone the SDKs see the app leave and come back; here the window's focus says so.
+    hooks.appState = [&](bool foreground) { engine.device().NotifyAppState(foreground); };
     hooks.quit = [&] { quit = true; };
     InputPump pump(input, &gamepads, &m_overlays, hooks);
     resized = [&] {
@@ -182,6 +184,9 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
         pump.SetSizes(window->PointSize(), pixels);
         RenderWorld::Of(engine).SetScreenSize(static_cast<int>(pixels.x),
                                               static_cast<int>(pixels.y));
+        // Points are the desktop's density-independent pixels, which adaptive banners use.
+        const Vector2 points = window->PointSize();
+        engine.device().NotifyScreenSize(static_cast<int>(points.x), static_cast<int>(points.y));
     };
     resized();
 

@@ -64,6 +64,13 @@ void InputPump::ReleaseEverything() {
     m_heldButtons.clear();
 }
 
+void InputPump::UpdateAppState() {
+    const bool foreground = m_focused && !m_minimised;
+    if (foreground == m_foreground) return;
+    m_foreground = foreground;
+    if (m_hooks.appState) m_hooks.appState(foreground);
+}
+
 void InputPump::Handle(const SDL_Event& e) {
     bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
     switch (e.type) {
@@ -77,13 +84,25 @@ void InputPump::Handle(const SDL_Event& e) {
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     if (m_hooks.minimised) m_hooks.minimised(true);
+                    m_minimised = true;
+                    UpdateAppState();
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_SHOWN:
                     if (m_hooks.minimised) m_hooks.minimised(false);
+                    m_minimised = false;
+                    UpdateAppState();
                     return;
-                case SDL_WINDOWEVENT_FOCUS_LOST: ReleaseEverything(); return;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleaseEverything();
+                    m_focused = false;
+                    UpdateAppState();
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    m_focused = true;
+                    UpdateAppState();
+                    return;
                 default: return;
             }
         case SDL_KEYDOWN: {

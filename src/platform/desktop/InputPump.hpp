@@ -30,6 +30,9 @@ public:
     struct WindowHooks {
         std::function<void()> toggleFullscreen;  ///< F11, Alt+Enter
         std::function<void(bool)> minimised;     ///< true when minimised, false when back
+        /// The app went to the background (false: the window lost the focus or was
+        /// minimised) or came back (true: focused and not minimised); changes only.
+        std::function<void(bool)> appState;
         std::function<void()> resized;           ///< the window changed size
         std::function<void()> quit;              ///< the window was closed
     };
@@ -52,6 +55,8 @@ private:
     Vector2 MousePoint(int x, int y) const;
     Vector2 TouchPoint(float x, float y) const;
     void ReleaseEverything();
+    // Focus and minimise decide the app state; a change goes to the appState hook.
+    void UpdateAppState();
 
     InputState& m_input;
     Gamepads* m_gamepads;
@@ -62,6 +67,7 @@ private:
     std::set<int> m_heldButtons;              // mouse pointer ids given to the game
     std::map<SDL_FingerID, int> m_fingers;    // SDL finger -> the engine's finger id
     std::set<SDL_FingerID> m_overlayFingers;  // fingers an overlay took
+    bool m_focused = true, m_minimised = false, m_foreground = true;
 };
 
 }  // namespace lh::desktop

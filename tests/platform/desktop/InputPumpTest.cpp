@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <sstream>
 
+#include "ads/AdsTestSupport.hpp"
+#include "app/SdkSetup.hpp"
+#include "platform/core/Device.hpp"
 #include "platform/desktop/Gamepads.hpp"
 #include "platform/desktop/InputPump.hpp"
 #include "platform/desktop/OverlayLayer.hpp"
@@ -249,6 +253,53 @@ TEST_F(InputPumpTest, AFullScreenOverlayTakesPressesButNotReleases) {
     overlays.Update(0, {1280, 720});
     EXPECT_EQ(Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)}),
               (std::vector<std::string>{"onjumpdown"}));
+}
+
+// The window's focus and minimise, as SDL reports them, are the app's state on a phone: they
+// reach the AdMob SDK's app-state notification (an app-open ad on return), and the window's
+// size in dp reaches the adaptive banner size.
+TEST(InputPumpAppState, FocusAndMinimiseReachTheSdksAndTheWindowSizeTheBanners) {
+    lh::test::TempDir dir;
+    sdk::sim::SimSettings settings;
+    SdkSetup sdks(settings, dir.Path(), {}, true);
+    Engine engine;
+    sdks.Attach(engine);
+    std::mutex mutex;
+    std::vector<sdk::admob::AppState> heard;
+    sdks.simulators().AdMob().AppStateChanged.Subscribe([&](sdk::admob::AppState state) {
+        std::lock_guard lock(mutex);
+        heard.push_back(state);
+    });
+    InputPump::WindowHooks hooks;
+    hooks.appState = [&](bool foreground) { engine.device().NotifyAppState(foreground); };
+    InputPump pump(InputState::Of(engine), nullptr, nullptr, hooks);
+    auto window = [&](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        pump.Handle(e);
+    };
+
+    window(SDL_WINDOWEVENT_SHOWN);  // the window appears: the app was in front already
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_RESTORED);  // back on screen, but another window has the focus
+    EXPECT_FALSE(engine.device().InForeground());
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_RESTORED);
+    sdks.AdvanceClock(1);
+    {
+        using sdk::admob::AppState;
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(heard, (std::vector<AppState>{AppState::Background, AppState::Foreground,
+                                                 AppState::Background, AppState::Foreground}));
+    }
+
+    engine.device().NotifyScreenSize(800, 600);
+    EXPECT_EQ(sdks.simulators().Ads().ScreenSize(), (std::pair<int, int>{800, 600}));
+    EXPECT_EQ(sdks.simulators().AdMob().AnchoredAdaptiveBannerSize(sdk::admob::AdSize::kFullWidth).width,
+              800);
 }
 
 }  // namespace
