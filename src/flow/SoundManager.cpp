@@ -146,8 +146,14 @@ std::shared_ptr<AudioClip> SoundManager::ClipNamed(std::string_view name) const 
         {"footsteps", &SoundManager::footsteps},
         {"loose", &SoundManager::loose},
     };
-    for (const auto& [clipName, member] : kClips)
-        if (clipName == name) return this->*member;
+    for (const auto& [clipName, member] : kClips) {
+        if (clipName != name) continue;
+        // A binding that names a clip the scene left empty would otherwise stay silent unseen.
+        if (!(this->*member))
+            Log::Warning("SoundManager on '" + gameObject().Path() + "': clip '" +
+                         std::string(name) + "' is not set; the sound is skipped");
+        return this->*member;
+    }
     Log::Error("SoundManager on '" + gameObject().Path() + "': no clip named '" +
                std::string(name) + "'");
     return nullptr;

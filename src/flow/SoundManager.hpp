@@ -69,8 +69,9 @@ public:
     /// no sound player or no effect source.
     static void PlayShared(const std::shared_ptr<AudioClip>& clip);
 
-    /// The clip field called `name` ("toggle", "celeb" is not one), or null with an error line;
-    /// lets scene bindings name a clip: PlayEffect("toggle").
+    /// The clip field called `name` ("toggle", "celeb" is not one); null with a warning when the
+    /// scene left it empty, with an error line when no field has that name. Lets scene bindings
+    /// name a clip: PlayEffect("toggle").
     std::shared_ptr<AudioClip> ClipNamed(std::string_view name) const;
 
 private:

@@ -4,6 +4,8 @@
 
 #include "flow/BgSoundController.hpp"
 #include "flow/level/LevelFixture.hpp"
+#include "platform/core/CallList.hpp"
+#include "platform/core/Log.hpp"
 
 namespace lh {
 namespace {
@@ -54,6 +56,24 @@ TEST(SoundManager, StopLoopThenPlayLoopRestartsTheClipFromTheBeginning) {
     sound.PlayLoop(steps);
     EXPECT_TRUE(sound.loopSource->isPlaying());
     EXPECT_LT(sound.loopSource->time(), 0.01f);
+}
+
+TEST(SoundManager, ABindingNamesItsClipAndAMissingOneIsReported) {
+    SoundWorld w;
+    SoundManager& sound = *w.level.sounds;
+    sound.toggle = w.Clip("toggle");
+    sound.parti.reset();
+    CallList calls;
+    ASSERT_TRUE(calls.Bind(sound, "PlayEffect2", std::string("toggle")));
+    ASSERT_TRUE(calls.Bind(sound, "PlayEffect", std::string("parti")));  // left empty
+    ASSERT_TRUE(calls.Bind(sound, "PlayEffect", std::string("confetti")));  // no such clip
+    LogCapture log;
+    calls.Invoke();
+    ASSERT_EQ(sound.effectSource2->Voices().size(), 1u);
+    EXPECT_EQ(sound.effectSource2->Voices().front().clip, sound.toggle);
+    EXPECT_TRUE(sound.effectSource->Voices().empty());
+    EXPECT_TRUE(log.Contains("clip 'parti' is not set"));
+    EXPECT_TRUE(log.Contains("no clip named 'confetti'"));
 }
 
 TEST(SoundManager, TheMostRecentlyCreatedOneServesEveryCaller) {
