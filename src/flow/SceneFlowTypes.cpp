@@ -6,6 +6,7 @@
 #include "flow/LevelSelect.hpp"
 #include "flow/Loading.hpp"
 #include "flow/LoadingBar.hpp"
+#include "flow/ShowEvents.hpp"
 #include "flow/chkram.hpp"
 #include "flow/dontDestroyLoad.hpp"
 #include "flow/firebasecall.hpp"
@@ -27,6 +28,7 @@ void RegisterSceneFlowTypes(TypeRegistry& registry) {
     Analytics::Register(registry);
     firebasecall::Register(registry);
     GameLaunch::Register(registry);
+    ShowEvents::Register(registry);
 }
 
 }  // namespace lh
