@@ -510,11 +510,9 @@ void AdsManager::SetAppOpenAutoShow(bool value) {
 }
 
 void AdsManager::OnAppStateChanged(sdk::admob::AppState state) {
-    // May run on an SDK thread: touch nothing here, find the manager again on the main thread.
-    if (state != sdk::admob::AppState::Foreground) return;
-    ThreadDispatcher::Enqueue([] {
-        if (AdsManager* manager = Instance()) manager->OnAppForeground();
-    });
+    // The AdMob adapter's handler has crossed to the main thread already; a second trip
+    // through the queue would put the return behind whatever the SDKs queued meanwhile.
+    if (state == sdk::admob::AppState::Foreground) OnAppForeground();
 }
 
 void AdsManager::OnAppForeground() {

@@ -20,7 +20,7 @@ class AdNetworkAdmob;
 class AdNetworkAppLovin;
 class TypeRegistry;
 
-/// The ads manager behaviour. Main thread only, except OnAppStateChanged.
+/// The ads manager behaviour. Main thread only.
 class AdsManager final : public Behaviour, public AdsManagerHooks {
 public:
     static constexpr const char* Version = "2.5.1";
@@ -108,7 +108,8 @@ public:
 
     // App-open ads (AdMob only).
     void SetAppOpenAutoShow(bool value);
-    /// Any thread: foreground queues ShowAppOpen on the main-thread queue.
+    /// The app-state notification, on the main thread: foreground brings back what the
+    /// background took and shows the app-open ad.
     void OnAppStateChanged(sdk::admob::AppState state) override;
     void ShowAppOpen();
     void ExtendAppOpenTime() override;

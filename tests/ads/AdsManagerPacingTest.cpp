@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdsManagerTestWorld.hpp"
+#include "ads/ThreadDispatcher.hpp"
 
 namespace lh {
 namespace {
@@ -125,6 +126,23 @@ TEST(AdsManagerPacing, RateUsLinkNamesThisAppOnTheStore) {
     ASSERT_EQ(world.AddKit(), "");
     EXPECT_EQ(world.Manager().RateUsLink(),
               "https://play.google.com/store/apps/details?id=com.ledgehop.game");
+}
+
+// The app-state notification crosses to the main thread once: what an SDK queues after it
+// finds the app-open ad already on its way (the banners stepped aside for it).
+TEST(AdsManagerPacing, AForegroundNotificationShowsTheAppOpenAdInTheSameQueueTurn) {
+    KitWorld world;
+    world.StartKit();
+    ASSERT_TRUE(world.Manager().BannerStatus);
+    bool bannerWantedAfter = true;
+    KitWorld::OnSdkThread([&] {
+        world.sims->AdMob().AppStateChanged.Raise(sdk::admob::AppState::Foreground);
+        ThreadDispatcher::Enqueue([&] { bannerWantedAfter = world.Manager().BannerStatus; });
+    });
+    world.engine->Tick(KitWorld::kFrame);
+    EXPECT_FALSE(bannerWantedAfter);
+    world.Run(1);
+    EXPECT_EQ(AppOpenImpressions(world), 1);
 }
 
 }  // namespace

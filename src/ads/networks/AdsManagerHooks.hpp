@@ -15,8 +15,7 @@
 
 namespace lh {
 
-/// The ads manager as the adapters see it. Every call happens on the main thread, except
-/// OnAppStateChanged, which any thread may call.
+/// The ads manager as the adapters see it. Every call happens on the main thread.
 class AdsManagerHooks {
 public:
     /// A network finished starting.
@@ -81,7 +80,8 @@ public:
     virtual void ExtendAppOpenTime() {}
     /// Drops the MREC wish and destroys the MRECs of both networks.
     virtual void DestroyMREC() = 0;
-    /// App-state notification from the AdMob SDK; any thread. Foreground queues an app-open ad.
+    /// App-state notification from the AdMob SDK, which the AdMob adapter brings to the main
+    /// thread. Foreground shows an app-open ad.
     virtual void OnAppStateChanged(sdk::admob::AppState state) = 0;
 
     // The MAX-to-AdMob fallback hooks; empty until the start-up routine installs them. The MAX
