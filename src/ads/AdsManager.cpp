@@ -515,6 +515,14 @@ void AdsManager::OnAppStateChanged(sdk::admob::AppState state) {
     if (state == sdk::admob::AppState::Foreground) OnAppForeground();
 }
 
+void AdsManager::OnNetworkStarted() {
+    // The start-up routine asks for the banner a few seconds in; a network that takes longer
+    // to start would otherwise leave the wish unserved until the next full-screen close.
+    if (AdConstants::AdsRemoved()) return;
+    if (BannerStatus) ShowBanner();
+    if (MrecStatus) ShowMREC();
+}
+
 void AdsManager::OnAppForeground() {
     // A show whose events the SDK dropped in the background ends, and banners that the
     // system took off the screen while the app was away come back as wanted.

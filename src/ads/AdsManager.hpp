@@ -113,6 +113,7 @@ public:
     void OnAppStateChanged(sdk::admob::AppState state) override;
     void ShowAppOpen();
     void ExtendAppOpenTime() override;
+    void OnNetworkStarted() override;
 
     // Links.
     void VisitPrivacyPolicy();

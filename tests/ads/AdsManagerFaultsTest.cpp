@@ -227,6 +227,7 @@ const FaultRow kRows[] = {
          EXPECT_NEAR(world.engine->time().time - before, 30, 0.1) << "no frame waited";
          EXPECT_EQ(ShowsBegun(world), 0);
          world.Run(5);
+         EXPECT_GE(world.banners.VisibleViews().size(), 1u) << "the banner asked for early";
          WatchRewarded(world, tally);
      }},
     {"duplicate events, and the kit built again by later scenes",

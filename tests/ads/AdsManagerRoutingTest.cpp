@@ -17,7 +17,7 @@ int VisibleOfFormat(KitWorld& world, SimFormat format) {
     return world.Visible(SimNetwork::AdMob, format) + world.Visible(SimNetwork::Max, format);
 }
 
-TEST(AdsManagerRouting, BannerBeforeMaxStartedIsAdmobsUntilTheMaxBannerLoads) {
+TEST(AdsManagerRouting, BannerBeforeMaxStartedIsAdmobsUntilMaxStartsAndItsBannerLoads) {
     WorldOptions options;
     options.tune = [](sdk::sim::SimSettings& s) { s.max.initLatency = 5; };  // MAX ready at ~7 s
     KitWorld world(std::move(options));
@@ -27,10 +27,11 @@ TEST(AdsManagerRouting, BannerBeforeMaxStartedIsAdmobsUntilTheMaxBannerLoads) {
     EXPECT_EQ(world.Visible(SimNetwork::AdMob, SimFormat::Banner), 1);
     EXPECT_EQ(world.Visible(SimNetwork::Max, SimFormat::Banner), 0);
 
-    world.Run(1.5f);  // MAX has started; asking again makes it create its banner
-    world.Manager().ShowBanner();
+    // MAX starts at 7 s and, the banner being wanted, creates its own; once it loads the
+    // fallback hook swaps the two.
+    world.Run(1.2f);
     EXPECT_EQ(world.Visible(SimNetwork::AdMob, SimFormat::Banner), 1);  // still AdMob's
-    world.Run(1);  // the MAX banner loads: the fallback hook swaps the two
+    world.Run(1);
     EXPECT_EQ(world.Visible(SimNetwork::AdMob, SimFormat::Banner), 0);
     EXPECT_EQ(world.Visible(SimNetwork::Max, SimFormat::Banner), 1);
 }

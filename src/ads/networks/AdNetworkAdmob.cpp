@@ -123,6 +123,7 @@ void AdNetworkAdmob::OnInitComplete() {
         AdsManagerHooks* hooks = Manager("the app-open ad is not loaded");
         if (hooks && !hooks->GetIsForFamily()) RequestAppOpenAd();
     }
+    if (AdsManagerHooks* hooks = AdsManagerHooks::Current()) hooks->OnNetworkStarted();
     // Copied first: a listener may replace itself.
     if (AdsManagerHooks::OnAdnetworkInit onInit = AdsManagerHooks::OnAdmobInitSuccess()) onInit();
 }

@@ -128,6 +128,7 @@ void AdNetworkAppLovin::OnSdkInitialized(bool succeeded) {
     if (!AdConstants::AdsRemoved()) InitializeInterstitialAds();
     if (sdk::GameAnalytics* analytics = engine().Service<sdk::SdkServices>().gameAnalytics)
         analytics->SubscribeMaxImpressions();
+    if (AdsManagerHooks* hooks = AdsManagerHooks::Current()) hooks->OnNetworkStarted();
     RunHook(AdsManagerHooks::OnApplovinInitSuccess());
 }
 

@@ -78,6 +78,9 @@ public:
     virtual void ResumeAllBanners() = 0;
     /// Starts the app-open quiet time anew: a full-screen ad shows or has just closed.
     virtual void ExtendAppOpenTime() {}
+    /// A network finished starting: a banner or MREC the game asked for before any network
+    /// could serve it is asked for again.
+    virtual void OnNetworkStarted() {}
     /// Drops the MREC wish and destroys the MRECs of both networks.
     virtual void DestroyMREC() = 0;
     /// App-state notification from the AdMob SDK, which the AdMob adapter brings to the main
