@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads/AdsManager.hpp"
 #include "ads/AdsTestSupport.hpp"
 #include "app/Game.hpp"
 #include "flow/Main.hpp"
@@ -210,13 +211,14 @@ protected:
     void Frames(long n) { m_game->RunHeadless(std::nullopt, n); }
     void Seconds(double s) { m_game->RunHeadless(s, std::nullopt); }
 
-    /// Frames with real time passing, until `done` or `wallSeconds` went by.
-    bool WaitFor(const std::function<bool()>& done, double wallSeconds = 8) {
+    /// Frames with real time passing, `pace` between two, until `done` or `wallSeconds` went by.
+    bool WaitFor(const std::function<bool()>& done, double wallSeconds = 8,
+                 std::chrono::milliseconds pace = std::chrono::milliseconds(4)) {
         const auto end =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
         while (!done() && std::chrono::steady_clock::now() < end) {
             Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            std::this_thread::sleep_for(pace);
         }
         return done();
     }
@@ -362,7 +364,7 @@ TEST_F(ScreenLayout, StartupAndMenuWithItsOffersAndItsSettingsPanel) {
     CheckAllShapes("Menu with the settings panel");
 }
 
-TEST_F(ScreenLayout, LevelSelectionLoadingAndTheKitScenes) {
+TEST_F(ScreenLayout, LevelSelectionLoadingTheKitScenesAndTheGallery) {
     ReachMenuWithBanner();
     Enter("LevelSelection");
     CheckAllShapes("LevelSelection");
@@ -371,7 +373,9 @@ TEST_F(ScreenLayout, LevelSelectionLoadingAndTheKitScenes) {
     CloseSettings();
 
     Enter("Loading");
-    ASSERT_TRUE(WaitFor([&] { return m_ads.SawFormat(SimFormat::Mrec); }, 1.5))
+    // The loading scene moves on after 2 s of game time: frames at their own pace here.
+    ASSERT_TRUE(WaitFor([&] { return m_ads.SawFormat(SimFormat::Mrec); }, 1.5,
+                        std::chrono::milliseconds(16)))
         << "the loading panel's MREC did not come";
     CheckAllShapes("Loading");
 
@@ -390,6 +394,11 @@ TEST_F(ScreenLayout, LevelSelectionLoadingAndTheKitScenes) {
 
     Enter("AdsDemo");
     CheckAllShapes("AdsDemo");
+
+    // The developer's gallery is opened on its own (--scene Gallery), where no kit starts.
+    AdsManager::Instance()->HideBanner();
+    Enter("Gallery");
+    CheckAllShapes("Gallery");
 }
 
 TEST_F(ScreenLayout, LevelWithItsPanelsAndTheControlsOffTheCharacter) {
