@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/ConsentManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/sdk/SdkServices.hpp"
@@ -20,6 +21,9 @@ struct UmpManager::Core : std::enable_shared_from_this<UmpManager::Core> {
     // Cleared when the behaviour goes: later answers end the chain instead of showing forms
     // for a scene that is gone.
     std::atomic<bool> alive{true};
+    // The kit's consent flags, set before the first request: they follow what the consent
+    // platform stored after each answer, as after any consent request.
+    std::shared_ptr<ConsentManager::State> consent;
 
     // Guards consentForm: written by answers on SDK threads, read from the main thread.
     mutable std::mutex mutex;
@@ -33,6 +37,7 @@ struct UmpManager::Core : std::enable_shared_from_this<UmpManager::Core> {
         if (!alive) return;
         if (error) return Report("updating the consent information", *error);
         sdk::Ump* service = ump.load();
+        if (service && consent) ConsentManager::ReadStoredConsent(*service, *consent);
         if (service && service->IsConsentFormAvailable()) LoadForm();
     }
 
@@ -62,6 +67,8 @@ struct UmpManager::Core : std::enable_shared_from_this<UmpManager::Core> {
     void OnShowForm(std::optional<FormError> error) {
         if (!alive) return;
         if (error) return Report("showing the consent form", *error);
+        if (sdk::Ump* service = ump.load(); service && consent)
+            ConsentManager::ReadStoredConsent(*service, *consent);
         // A fresh form, shown again only while consent is still required.
         LoadForm();
     }
@@ -79,6 +86,7 @@ void UmpManager::Start() {
         return;
     }
     m_core->ump = ump;
+    m_core->consent = ConsentManager::SharedState();
 
     sdk::ump::ConsentDebugSettings debug;
     debug.debugGeography = sdk::ump::DebugGeography::EEA;

@@ -33,8 +33,11 @@ TEST(UmpManagerTest, ShowsTheFormUntilAChoiceIsMadeAndLeavesTheGameRunning) {
     world.form.Answer(ConsentFormAnswer::Close);  // no choice: a fresh form comes up
     ASSERT_TRUE(world.RunUntil([&] { return world.form.Presented() == 2; }));
 
+    EXPECT_FALSE(ConsentManager::isPersonalized()) << "asked as in the EEA, no choice yet";
     world.form.Answer(ConsentFormAnswer::Consent);
     world.Run(2.0f);
+    EXPECT_TRUE(ConsentManager::isEurArea());
+    EXPECT_TRUE(ConsentManager::isPersonalized()) << "the choice took effect";
     EXPECT_EQ(world.form.Presented(), 2) << "with a choice made the fresh form is only kept";
     EXPECT_FALSE(world.form.Showing());
     EXPECT_EQ(world.ump->GetConsentStatus(), UmpStatus::Obtained);
