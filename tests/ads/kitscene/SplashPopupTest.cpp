@@ -57,7 +57,7 @@ const nlohmann::json kSplash =
     nlohmann::json::array({{{"name", "Splash"}, {"components", {{{"type", "SplashPopup"}}}}}});
 
 TEST(SplashPopup,
-     FreshInstallStoresAndSavesThePolicyBeforeTheFirstNetworkStartsAndRunsStartUpTwice) {
+     FreshInstallStoresAndSavesThePolicyBeforeTheFirstNetworkStartsAndStartsEachNetworkOnce) {
     KitSceneWorld world;
     world.HoldSdkClock(true);  // the networks are only asked to start, never answer
     auto store = std::make_unique<SaveWatcher>(world, world.prefs);
@@ -74,12 +74,14 @@ TEST(SplashPopup,
     EXPECT_TRUE(savedBeforeAdmob);
 
     world.Run(1.1f);
-    EXPECT_EQ(Pending(world, "AdMob initialization complete"), 2);  // manager's run + splash's
+    // The manager's run and the splash's both ask; a second start would re-request and
+    // destroy the ads the first one made ready.
+    EXPECT_EQ(Pending(world, "AdMob initialization complete"), 1);
     world.Run(1.0f);
-    EXPECT_EQ(Pending(world, "MAX initialization complete"), 2);
+    EXPECT_EQ(Pending(world, "MAX initialization complete"), 1);
 }
 
-TEST(SplashPopup, AcceptStartsOneMoreRun) {
+TEST(SplashPopup, AcceptStartsNoNetworkAgain) {
     KitSceneWorld world;
     world.HoldSdkClock(true);
     ASSERT_EQ(world.AddKit(), "");
@@ -87,7 +89,7 @@ TEST(SplashPopup, AcceptStartsOneMoreRun) {
     world.Frame();
     world.engine->Find("Splash")->GetComponent<SplashPopup>()->Accept();
     world.Run(1.1f);
-    EXPECT_EQ(Pending(world, "AdMob initialization complete"), 3);
+    EXPECT_EQ(Pending(world, "AdMob initialization complete"), 1);
 }
 
 TEST(SplashPopup, WithoutAnAdsManagerThePolicyIsStillStoredAndTheMissingManagerNamed) {
