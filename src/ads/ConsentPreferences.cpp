@@ -52,11 +52,11 @@ void ConsentPreferences::OpenSettings() {
                     FirebaseManager::UpdateConsentStatus();
             });
         });
-    if (started) return;
-    // Another request (the test panel's, or an earlier press) is running and will not answer
-    // this one: its end is this press's end too.
-    Log::Warning("ConsentPreferences on '" + gameObject().name() +
-                 "': another consent request is running; the settings wait for it to end");
+    // Another request (the test panel's, or an earlier press) will not answer this one: its end
+    // is this press's end too. Either way a request that never ends does not keep the panel up.
+    if (!started)
+        Log::Warning("ConsentPreferences on '" + gameObject().name() +
+                     "': another consent request is running; the settings wait for it to end");
     StartCoroutine(WaitForRunningRequest());
 }
 

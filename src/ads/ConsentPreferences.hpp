@@ -26,8 +26,9 @@ public:
     void Start() override;
 
     /// Bound to the button: shows the loading panel, resets the stored consent and asks again.
-    /// When another consent request is running, the panel stays until that one ends (at most
-    /// kWaitForRunningSeconds of real time) and is then hidden.
+    /// When another consent request is running, the panel stays until that one ends and is
+    /// then hidden; a request that does not end within kWaitForRunningSeconds of real time
+    /// hides it too, with a warning.
     void OpenSettings();
 
     /// Real time the panel waits for a consent request started elsewhere, in seconds.

@@ -117,7 +117,7 @@ TEST(ConsentPreferencesTest, AFamilyAppAsksAsUnderTheAgeOfConsent) {
 }
 
 // The test panel's request is running: the press is turned away by ConsentManager, yet its
-// panel ends hidden once that request ends, or after a while when it never does.
+// panel ends hidden once that request ends, or after a while when it (or its own) never does.
 TEST(ConsentPreferencesTest, APressWhileAnotherRequestRunsEndsWithThePanelHidden) {
     {
         ConsentWorld world({}, "Obtained");
@@ -133,17 +133,20 @@ TEST(ConsentPreferencesTest, APressWhileAnotherRequestRunsEndsWithThePanelHidden
         EXPECT_TRUE(world.RunUntil([&] { return !ui.panel.activeSelf(); }));
         EXPECT_TRUE(ui.ButtonShown());
     }
-    ConsentWorld world([](sdk::sim::ConsentSimSettings& s) { s.neverAnswer = true; });
-    SettingsUi ui(*world.engine);
-    world.Frame();
-    ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
-    ui.preferences.OpenSettings();
-    world.Run(ConsentPreferences::kWaitForRunningSeconds - 1);
-    EXPECT_TRUE(ui.panel.activeSelf()) << "still waiting";
-    LogCapture log;
-    world.Run(2);
-    EXPECT_FALSE(ui.panel.activeSelf());
-    EXPECT_TRUE(log.Contains("did not end"));
+    for (bool ownRequest : {false, true}) {
+        SCOPED_TRACE(ownRequest ? "its own request never ends" : "the other request never ends");
+        ConsentWorld world([](sdk::sim::ConsentSimSettings& s) { s.neverAnswer = true; });
+        SettingsUi ui(*world.engine);
+        world.Frame();
+        if (!ownRequest) ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
+        ui.preferences.OpenSettings();
+        world.Run(ConsentPreferences::kWaitForRunningSeconds - 1);
+        EXPECT_TRUE(ui.panel.activeSelf()) << "still waiting";
+        LogCapture log;
+        world.Run(2);
+        EXPECT_FALSE(ui.panel.activeSelf());
+        EXPECT_TRUE(log.Contains("did not end"));
+    }
 }
 
 // Whatever the user answers the second time is what Firebase's consent mode ends up with.
