@@ -1,7 +1,6 @@
 // The revive replay under the realistic simulator preset and under each ad-SDK fault: the run
 // plays to its end, a watched rewarded ad revives once, an ad that pays no reward or that the
-// player skips never does. Whether the level is then won depends on the recording's timing,
-// which other latencies shift; the shipped-replay test checks the win under the defaults.
+// player skips never does.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,10 @@ struct FaultSetting {
     const char* name;
     const char* json;  // the --sim file
     int revives;       // what the watched (or skipped) ad must bring
+    // The revive comes when the recording expects it, so the level is won as recorded; a
+    // reward that comes seconds later (or the realistic preset's slower events) leaves the
+    // recorded input out of step with the level, and the run is only required to go on.
+    bool wins = false;
 };
 
 constexpr FaultSetting kSettings[] = {
@@ -29,21 +32,22 @@ constexpr FaultSetting kSettings[] = {
          "max": {"rewarded": {"rewardGap": 3, "faults": {"rewardAfterClose": 1}}}})",
      1},
     {"reward two seconds before the close",
-     R"({"admob": {"rewarded": {"rewardGap": 2}}, "max": {"rewarded": {"rewardGap": 2}}})", 1},
+     R"({"admob": {"rewarded": {"rewardGap": 2}}, "max": {"rewarded": {"rewardGap": 2}}})", 1,
+     true},
     {"paid after the close",
      R"({"admob": {"rewarded": {"faults": {"paidAfterClose": 1}}},
          "max": {"rewarded": {"faults": {"paidAfterClose": 1}}}})",
-     1},
+     1, true},
     {"paid held until the next show",
-     R"({"max": {"rewarded": {"faults": {"latePaid": 1}}}})", 1},
+     R"({"max": {"rewarded": {"faults": {"latePaid": 1}}}})", 1, true},
     {"duplicate events",
      R"({"admob": {"rewarded": {"faults": {"duplicateEvents": 1}}},
          "max": {"rewarded": {"faults": {"duplicateEvents": 1}}}})",
-     1},
+     1, true},
     {"MAX never answers, AdMob fills in",
-     R"({"max": {"rewarded": {"faults": {"neverAnswer": 1}}}})", 1},
+     R"({"max": {"rewarded": {"faults": {"neverAnswer": 1}}}})", 1, true},
     {"MAX fails to show", R"({"max": {"rewarded": {"faults": {"showFailure": 1}}}})", 0},
-    {"slow start-up", R"({"admob": {"initLatency": 8}, "max": {"initLatency": 8}})", 1},
+    {"slow start-up", R"({"admob": {"initLatency": 8}, "max": {"initLatency": 8}})", 1, true},
     {"reward never fires",
      R"({"admob": {"rewarded": {"faults": {"rewardNever": 1}}},
          "max": {"rewarded": {"faults": {"rewardNever": 1}}}})",
@@ -79,6 +83,9 @@ TEST(ReviveUnderFaults, AWatchedAdRevivesOnceAndASkippedOrUnpaidOneNever) {
         // Playable: the run went on to the recording's end in the level, where it died first.
         EXPECT_GE(report["fails"].get<int>(), 1) << report.dump();
         EXPECT_EQ(report["frames"], recording.frames) << report.dump();
+        if (setting.wins) {
+            EXPECT_EQ(report["result"], "won") << report.dump();
+        }
     }
     std::filesystem::remove_all(dir);
 }
