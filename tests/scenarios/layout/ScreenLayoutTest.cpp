@@ -80,6 +80,12 @@ private:
     std::vector<BannerViewInfo> m_visible, m_seen;
 };
 
+/// Stops the test where a step of the way there failed (an assertion in a helper would
+/// only leave the helper).
+void Require(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what);
+}
+
 bool Overlap(const Rect& a, const Rect& b) {
     const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
@@ -193,7 +199,7 @@ protected:
         ASSERT_TRUE(m_game->Start(std::nullopt, error)) << error;
     }
     void TearDown() override {
-        RenderWorld::Of(engine()).SetScreenSize(1280, 720);
+        if (m_game) RenderWorld::Of(engine()).SetScreenSize(1280, 720);
         m_game.reset();
     }
 
@@ -228,25 +234,25 @@ protected:
 
     void Enter(const char* scene) {
         engine().LoadScene(scene);
-        ASSERT_TRUE(WaitFor([&] { return engine().ActiveScene().name == scene; }, 5)) << scene;
+        Require(WaitFor([&] { return engine().ActiveScene().name == scene; }, 5),
+                std::string("scene ") + scene + " did not come");
         Frames(2);
         m_ads.Reset();
     }
     void Tap(const std::string& path) {
         GameObject* object = engine().Find(path);
-        ASSERT_NE(object, nullptr) << path;
+        Require(object, "no active object " + path);
         auto* button = object->GetComponent<Button>();
-        ASSERT_NE(button, nullptr) << path;
-        ASSERT_TRUE(button->Press()) << path;
+        Require(button && button->Press(), path + " cannot be pressed");
         button->Release(true);
         Frames(2);
     }
 
     /// After the menu came up, the banner is on the screen.
     void ReachMenuWithBanner() {
-        ASSERT_TRUE(WaitFor([&] { return engine().ActiveScene().name == "0.Main Menu"; }, 5));
-        ASSERT_TRUE(WaitFor([&] { return m_ads.SawFormat(SimFormat::Banner); }))
-            << "no banner came up";
+        Require(WaitFor([&] { return engine().ActiveScene().name == "0.Main Menu"; }, 5),
+                "still in \"" + engine().ActiveScene().name + "\", no menu");
+        Require(WaitFor([&] { return m_ads.SawFormat(SimFormat::Banner); }), "no banner came up");
     }
 
     /// Opens the settings panel with its button and waits until its MREC has come, then a
@@ -254,9 +260,10 @@ protected:
     void OpenSettings() {
         m_ads.Reset();
         Tap("Main Camera/SettingsCanvas/SettingsButton");
-        ASSERT_TRUE(Object("Main Camera", "SettingsCanvas/SettingsPanel").activeSelf());
-        ASSERT_TRUE(WaitFor([&] { return m_ads.SawFormat(SimFormat::Mrec); }))
-            << "the settings panel's MREC did not come";
+        Require(Object("Main Camera", "SettingsCanvas/SettingsPanel").activeSelf(),
+                "the settings panel did not open");
+        Require(WaitFor([&] { return m_ads.SawFormat(SimFormat::Mrec); }),
+                "the settings panel's MREC did not come");
         WaitWallSeconds(1.5);
     }
     void CloseSettings() {
@@ -315,7 +322,9 @@ protected:
     void CheckMenuCharactersOverTheirLabels() {
         for (auto [character, label] : {std::pair{"Wearer", "Canvas/WearingLabel"},
                                         std::pair{"Preview", "Canvas/PreviewLabel"}}) {
-            std::optional<Rect> body = ScreenBoundsOf(engine(), *engine().Find(character));
+            GameObject* figure = engine().Find(character);
+            Require(figure, std::string("no ") + character);
+            std::optional<Rect> body = ScreenBoundsOf(engine(), *figure);
             ASSERT_TRUE(body) << character;
             const Rect text = ScreenRectOf(label);
             EXPECT_TRUE(text.center().x > body->x && text.center().x < body->x + body->width)
@@ -329,7 +338,7 @@ protected:
 
     void CheckControlsOffCharacter() {
         GameObject* player = engine().Find("Player");
-        ASSERT_NE(player, nullptr);
+        Require(player, "no Player");
         std::optional<Rect> body = ScreenBoundsOf(engine(), *player);
         ASSERT_TRUE(body) << "the character has no sprite on the screen";
         for (const char* control : {"GameUI/Left", "GameUI/Right", "GameUI/Jump"}) {
@@ -396,6 +405,7 @@ TEST_F(ScreenLayout, LevelSelectionLoadingTheKitScenesAndTheGallery) {
     CheckAllShapes("AdsDemo");
 
     // The developer's gallery is opened on its own (--scene Gallery), where no kit starts.
+    ASSERT_NE(AdsManager::Instance(), nullptr);
     AdsManager::Instance()->HideBanner();
     Enter("Gallery");
     CheckAllShapes("Gallery");
