@@ -2070,6 +2070,62 @@ def gen_background(wr):
 
 
 # ---------------------------------------------------------------------------
+# the application icon: the runner leaping from the ground onto a ledge, on the game's sky
+
+ICON = 256  # px, the largest raster the desktop asks for; the SVG scales to any size
+ICON_INSET, ICON_RADIUS = 8, 44  # px: the tile inside the canvas and its corner radius
+# The runner mid-leap: the "air" pose of the animation clips (absolute degrees per node).
+ICON_POSE = {'torso': -4, 'thigh_front': 55, 'shin_front': -75, 'thigh_back': 12, 'shin_back': -48,
+             'upper_arm_front': 128, 'lower_arm_front': 28, 'upper_arm_back': -45, 'lower_arm_back': 30,
+             'head': 4}
+
+
+def rounded_bottom(x0, x1, top, bottom, r, left=True, right=True):
+    """A band from `top` to `bottom` whose lower corners follow the tile's rounded ones."""
+    d = 'M %s %s L %s %s ' % (num(float(x0)), num(float(top)), num(float(x1)), num(float(top)))
+    if right:
+        d += 'L %s %s A %s %s 0 0 1 %s %s ' % (num(float(x1)), num(float(bottom - r)), r, r,
+                                              num(float(x1 - r)), num(float(bottom)))
+    else:
+        d += 'L %s %s ' % (num(float(x1)), num(float(bottom)))
+    if left:
+        d += 'L %s %s A %s %s 0 0 1 %s %s Z' % (num(float(x0 + r)), num(float(bottom)), r, r,
+                                               num(float(x0)), num(float(bottom - r)))
+    else:
+        d += 'L %s %s Z' % (num(float(x0)), num(float(bottom)))
+    return d
+
+
+def gen_app_icon(wr):
+    s = Svg(ICON, ICON, 'ic')
+    a, b, r = ICON_INSET, ICON - ICON_INSET, ICON_RADIUS
+    s.rect(a, a, b - a, b - a, rx=r, fill=s.lin([(0, '#5db8f5'), (0.6, '#a8dcff'), (1, '#e6f6ff')]))
+    s.circle(192, 62, 30, fill=s.rad([(0, '#fffbe0', 0.9), (1, '#fffbe0', 0)]))
+    s.circle(192, 62, 17, fill='#fff3a0', stroke='#ffe066', stroke_width=4)
+    with s.group(transform='translate(70 54) scale(0.5)'):
+        s.path('M -60 20 C -80 20 -80 -6 -58 -6 C -56 -30 -20 -34 -10 -14 C 0 -36 40 -34 44 -8 '
+               'C 66 -10 72 20 52 20 Z', fill='#ffffff', stroke='#d6ecff', stroke_width=3)
+    # the ground the runner leaves (left) and the ledge it hops onto (right)
+    ground, ledge, ledge_x = 206, 150, 166
+    s.path(rounded_bottom(a, ledge_x, ground, b, r, right=False), fill=s.lin([(0, DIRT), (1, dark(DIRT, 0.12))]))
+    s.rect(a, ground - 6, ledge_x - a, 14, fill=s.lin([(0, light(GRASS, 0.25)), (1, GRASS_D)]))
+    s.path(rounded_bottom(ledge_x, b, ledge, b, r, left=False), fill=s.lin([(0, DIRT), (1, dark(DIRT, 0.12))]),
+           **outline(4))
+    s.path('M %d %d L %d %d L %d %d' % (ledge_x, ledge + 14, ledge_x, ledge - 4, b, ledge - 4),
+           fill='none', **outline(4))
+    s.rect(ledge_x, ledge - 4, b - ledge_x, 16, fill=s.lin([(0, light(GRASS, 0.25)), (0.6, GRASS), (1, GRASS_D)]))
+    s.line(ledge_x, ledge - 5, b - 2, ledge - 5, **outline(4))
+    for x, y, rx in ((196, 196, 7), (222, 222, 5)):
+        s.ellipse(x, y, rx, rx * 0.72, fill=STONE, **outline(2))
+    coin_face(s, 206, 112, 15, 1)
+    runner = compose_character(HANDS[0], ICON, ICON, (96, 198), 0.68, 'icr', pose=ICON_POSE)
+    s.defs.extend(runner.defs)
+    s.add(runner.body())
+    s.rect(a, a, b - a, b - a, rx=r, fill='none', **outline(6))
+    wr.write('app/icon.svg', s)
+
+
+# ---------------------------------------------------------------------------
 # particles (white or light where the effect should tint them)
 
 def gen_particles(wr):
@@ -2431,7 +2487,7 @@ def check_tree(out):
 
 
 GENERATORS = {
-    'ground': gen_ground, 'platform': gen_platform, 'coin': gen_coin, 'enemy': gen_enemy, 'tnt': gen_tnt,
+    'app_icon': gen_app_icon, 'ground': gen_ground, 'platform': gen_platform, 'coin': gen_coin, 'enemy': gen_enemy, 'tnt': gen_tnt,
     'door': gen_door, 'checkpoint': gen_checkpoint, 'hand_pickup': gen_hand_pickup, 'markers': gen_markers,
     'jump_tile': gen_jump_tile, 'double_jump_pad': gen_double_jump_pad, 'shaking_tile': gen_shaking_tile,
     'hidden_tile': gen_hidden_tile, 'background': gen_background, 'particles': gen_particles,
