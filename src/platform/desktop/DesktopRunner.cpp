@@ -135,6 +135,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
     settings.width = m_options.width;
     settings.height = m_options.height;
     settings.vsync = m_options.vsync;
+    if (!m_options.icon.empty()) settings.icon = engine.AssetsDir() / m_options.icon;
     auto window = Window::Open(settings, error);
     if (!window) return false;
     m_stats.renderer = window->rendererName();

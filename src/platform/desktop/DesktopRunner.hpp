@@ -20,6 +20,8 @@ class OverlayLayer;
 struct DesktopOptions {
     int width = 1280, height = 720;  ///< window size in points at start
     std::filesystem::path font;      ///< TrueType file for texts; empty: DejaVu Sans Bold
+    /// The window's icon, in the engine's assets folder (the game's art, drawn from its SVG).
+    std::filesystem::path icon = "art/app/icon.svg";
     bool vsync = true;               ///< wait for the display between frames
     bool sound = true;               ///< open the sound device (none: silent, one warning)
     std::optional<long> frames;      ///< quit after this many frames

@@ -1,5 +1,8 @@
 #include "platform/desktop/Window.hpp"
 
+#include "platform/core/Log.hpp"
+#include "platform/desktop/WindowIcon.hpp"
+
 namespace lh::desktop {
 
 std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& error) {
@@ -13,6 +16,13 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->m_window, 320, 180);
+    if (!settings.icon.empty()) {
+        std::string why;
+        if (WindowIcon::Surface icon = WindowIcon::Load(settings.icon, why))
+            SDL_SetWindowIcon(w->m_window, icon.get());  // SDL keeps a copy
+        else
+            Log::Warning("desktop: " + why);
+    }
     Uint32 rendererFlags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     w->m_renderer = SDL_CreateRenderer(w->m_window, -1, rendererFlags);
     if (!w->m_renderer) w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ public:
         int width = 1280, height = 720;  ///< points
         bool vsync = true;
         bool hidden = false;  ///< for screenshots: drawn but never shown
+        /// The image the desktop shows for the window (SVG or PNG); none when empty. A file
+        /// that cannot be drawn is a warning in the log, not a reason to stay closed.
+        std::filesystem::path icon;
     };
 
     /// Opens the window (SDL video must be initialised); null with `error` when it cannot be.
