@@ -46,13 +46,24 @@ void RegisterAllTypes(Engine& engine) {
     RegisterSceneFlowTypes(engine.Registry());
 }
 
-std::filesystem::path FindAssetsDir(const char* argv0) {
+std::filesystem::path ExecutablePath(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
-    for (const fs::path& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
-        if (fs::exists(candidate / "scenes" / "build.json", ec)) return candidate;
+    return exe;
+}
+
+std::filesystem::path FindAssetsDir(const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
+    const fs::path bin = executable.parent_path();
+    std::error_code ec;
+    // A build folder inside the source tree finds the tree's assets one level up; an installed
+    // game finds its data folder beside bin/.
+    for (const fs::path& candidate :
+         {bin / "assets", bin.parent_path() / "assets", bin / LEDGEHOP_INSTALLED_ASSETS})
+        if (fs::exists(candidate / "scenes" / "build.json", ec))
+            return candidate.lexically_normal();
     return fs::path(LEDGEHOP_SOURCE_ASSETS);
 }
 
@@ -62,6 +73,7 @@ Game::Game(GameConfig config) : m_config(std::move(config)) {
     if (ec)
         Log::Error("data directory \"" + m_config.dataDir.string() + "\": " + ec.message());
     Log::OpenFile(m_config.dataDir / "ledgehop.log");
+    Log::Debug("assets: " + m_config.assetsDir.string());
 
     DeviceSettings device;
     device.developmentBuild = m_config.development;

@@ -31,8 +31,12 @@ struct GameConfig {
 /// Registers every component type the scene files may name.
 void RegisterAllTypes(Engine& engine);
 
-/// The assets folder next to the executable, or the source tree's.
-std::filesystem::path FindAssetsDir(const char* argv0);
+/// The running program's file (`argv0` when /proc cannot tell).
+std::filesystem::path ExecutablePath(const char* argv0);
+/// The assets folder of the program at `executable` when no --assets names one: `assets/`
+/// beside it or one folder up (a build folder or the source tree), or the installed layout's
+/// (`share/ledgehop/assets` beside `bin/`), else the source tree it was built from.
+std::filesystem::path FindAssetsDir(const std::filesystem::path& executable);
 
 class Game {
 public:

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         std::cout << lh::UsageText();
         return 0;
     }
-    const std::filesystem::path assetsDir = cl.assetsDir.value_or(lh::FindAssetsDir(argv[0]));
+    const std::filesystem::path assetsDir =
+        cl.assetsDir.value_or(lh::FindAssetsDir(lh::ExecutablePath(argv[0])));
     bool windowed = !cl.headless;
     if (windowed && !cl.replay) {
         std::string why;
