@@ -6,6 +6,7 @@
 #include "flow/PanelSwitch.hpp"
 #include "flow/RewardedAdButton.hpp"
 #include "flow/SoundManager.hpp"
+#include "flow/TouchControls.hpp"
 #include "flow/timer.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
@@ -19,6 +20,7 @@ void RegisterLevelFlowTypes(TypeRegistry& registry) {
     PanelSwitch::Register(registry);
     HandOfferPanel::Register(registry);
     RewardedAdButton::Register(registry);
+    TouchControls::Register(registry);
 }
 
 }  // namespace lh

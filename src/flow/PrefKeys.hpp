@@ -20,6 +20,11 @@ inline constexpr const char* kIsFirstTime = "IsFirstTime";  ///< 1 once the sett
 inline constexpr const char* kMusic = "Music";              ///< background music on (1) or off
 inline constexpr const char* kVolume = "Volume";            ///< effects and loops on (1) or off
 inline constexpr const char* kVibration = "vibration";      ///< vibration on (1) or off
+/// On-screen run and jump buttons: 0 (or absent) follow the input in use, 1 always shown,
+/// 2 always hidden.
+inline constexpr const char* kTouchControls = "TouchControls";
+inline constexpr const char* kCoyoteTime = "CoyoteTime";  ///< jump just after an edge: on (1)
+inline constexpr const char* kJumpBuffer = "JumpBuffer";  ///< jump on landing: on (1)
 
 // Markers of user choices (written, never read back).
 inline constexpr const char* kPolicy = "policy";            ///< menu policy pop-up accepted

@@ -5,6 +5,7 @@
 
 #include "flow/Main.hpp"
 #include "flow/SoundManager.hpp"
+#include "gameplay/ControlSettings.hpp"
 #include "gameplay/DownwardRaycast.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -121,6 +122,26 @@ void PlayerController::JumpImpulse(float size) {
     if (!body) return;
     body->AddForce(transform().Up().xy() * size, ForceMode2D::Impulse);
     m_leavingGround = isGrounded;
+    m_jumpedSinceGround = true;
+    m_bufferAge = kJumpBufferSteps + 1;
+    m_jumpFrame = Time::frameCount();
+}
+
+bool PlayerController::MayJumpFromGround() const {
+    if (isGrounded) return true;
+    return !m_jumpedSinceGround && m_airSteps <= kCoyoteSteps &&
+           ControlSettings::Current().coyoteTime();
+}
+
+void PlayerController::BufferJumpPress() {
+    if (m_jumpFrame == Time::frameCount()) return;
+    if (ControlSettings::Current().jumpBuffer()) m_bufferAge = 0;
+}
+
+void PlayerController::JumpOnLanding() {
+    if (m_bufferAge > kJumpBufferSteps || InputBlocked()) return;
+    PlayJumpClip();
+    JumpImpulse(jumpForce);
 }
 
 void PlayerController::StartFootsteps() {
@@ -176,8 +197,12 @@ void PlayerController::FixedUpdate() {
     // Space is also the "jump" action that presses the on-screen jump button, which jumps at
     // once; then this jump, like a second physics step of the same frame, finds the character
     // still leaving the ground and would only double the impulse.
-    if (Input::GetKeyDown(Key::Space) && isGrounded && !StillLeavingGround())
-        JumpImpulse(jumpForce);
+    if (Input::GetKeyDown(Key::Space) && !StillLeavingGround()) {
+        if (MayJumpFromGround())
+            JumpImpulse(jumpForce);
+        else if (!isGrounded)
+            BufferJumpPress();
+    }
 
     if (!isGrounded) PlayRole(kAnimAir);
     if ((facingRight && moveInput > 0) || (!facingRight && moveInput < 0)) Flip();
@@ -203,8 +228,16 @@ void PlayerController::CheckGround() {
     };
     probe(GroundChecklt, colliderslt);
     probe(GroundCheckrt, collidersrt);
+    if (m_bufferAge <= kJumpBufferSteps) ++m_bufferAge;
     if (colliderslt.size() > kGroundColliders || collidersrt.size() > kGroundColliders) {
+        const bool landed = !isGrounded;
         isGrounded = true;
+        // Standing counts for coyote time only once the jump that left it is over.
+        if (!m_leavingGround) {
+            m_airSteps = 0;
+            m_jumpedSinceGround = false;
+        }
+        if (landed) JumpOnLanding();
         // The probes reach a little above the feet, so a jump takes a step or two to leave
         // them; it is over once the character no longer rises (a ceiling may stop it at once).
         const Rigidbody2D* body = rb.Get();
@@ -216,6 +249,7 @@ void PlayerController::CheckGround() {
     }
     isGrounded = false;
     m_leavingGround = false;
+    if (m_airSteps <= kCoyoteSteps) ++m_airSteps;
     if (transform().Position().y < kKillHeight) {
         PlayRole(kAnimFallen);
         if (Main* m = Level()) m->OnLevelFail();
@@ -248,7 +282,7 @@ void PlayerController::OnJump() {
     if (InputBlocked() || StillLeavingGround()) return;
     if (LaunchUnderWay())
         JumpImpulse(kLaunchJumpFactor * jumpForce);
-    else if (isGrounded)
+    else if (MayJumpFromGround())
         JumpImpulse(jumpForce);
 }
 
@@ -257,14 +291,15 @@ void PlayerController::On2Jump() {
     if (LaunchUnderWay()) {
         PlayJumpClip();
         JumpImpulse(kLaunchJumpFactor * jumpForce);
-    } else if (isGrounded) {
+    } else if (MayJumpFromGround()) {
         PlayJumpClip();
         JumpImpulse(jumpForce);
     }
 }
 
 void PlayerController::onjumpdown() {
-    if (!isGrounded || isJumpRoutineRunning) return;
+    if (!isGrounded && !isJumpRoutineRunning) BufferJumpPress();
+    if (!MayJumpFromGround() || isJumpRoutineRunning) return;
     isButtonDown = true;
     StartCoroutine(ForJump());
 }
@@ -275,7 +310,11 @@ void PlayerController::on2jumpdown() {
     isButtonDown = true;
     // The press jumps now, as the poll would: a tap shorter than the poll's interval would
     // otherwise fall between two polls and be lost. Paused, the character stands still.
-    if (isGrounded && !GameManager::Instance().ForPause) On2Jump();
+    if (GameManager::Instance().ForPause) return;
+    if (MayJumpFromGround())
+        On2Jump();
+    else if (!LaunchUnderWay())
+        BufferJumpPress();
 }
 
 void PlayerController::on2jumpup() { isButtonDown = false; }
@@ -298,14 +337,14 @@ Routine PlayerController::ForJump() {
     isJumpRoutineRunning = true;
     JumpRoutineFlag flag{this};
     while (isButtonDown) {
-        if (isGrounded) OnJump();
+        if (MayJumpFromGround()) OnJump();
         co_await WaitForSeconds{kJumpRepeat};
     }
 }
 
 Routine PlayerController::For2Jump() {
     for (;;) {
-        if (isGrounded) On2Jump();
+        if (MayJumpFromGround()) On2Jump();
         co_await WaitForSeconds{kJumpPoll};
     }
 }

@@ -4,6 +4,7 @@
 // (PlayerControllerLedges.cpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     static constexpr float kLaunchJumpFactor = 0.75f;   // share of jumpForce during a jump-tile launch
     static constexpr float kLeavingSpeed = 0.5f;        // units/s: rising faster, a grounded
                                                         // character still leaves from its jump
+
+    // Jump assists, each a player setting that is off by default.
+    static constexpr int kCoyoteSteps = 5;      // physics steps (0.1 s) after walking off an
+                                                // edge in which a press still jumps
+    static constexpr int kJumpBufferSteps = 5;  // physics steps (0.1 s) before landing in
+                                                // which a press jumps on landing
 
     // Contacts, death and revival.
     static constexpr float kEnemyFallSeconds = 1.0f;      // turn onto the side
@@ -158,6 +165,13 @@ private:
     bool StillLeavingGround() const { return m_leavingGround && isGrounded; }
     /// Starts the footsteps loop unless it already plays them.
     void StartFootsteps();
+    /// A jump from the ground may start: grounded, or just walked off an edge with coyote time
+    /// on.
+    bool MayJumpFromGround() const;
+    /// A jump press that found no ground: with the jump buffer on, it jumps on a landing soon.
+    void BufferJumpPress();
+    /// At a landing: the buffered press jumps when it is recent enough.
+    void JumpOnLanding();
 
     void EnemyDeath();
     void TouchDoor();
@@ -175,6 +189,15 @@ private:
     // a sequence or a pickup that stopped the character lets a run still held go on after it.
     bool m_runHeld = false;
     float m_runDirection = 0;
+    // Assists. Ground checks in a row that found no ground, and whether a jump left the ground
+    // since it was last stood on (then coyote time has nothing to give).
+    int m_airSteps = kCoyoteSteps + 1;
+    bool m_jumpedSinceGround = true;
+    // Ground checks since a jump press that found no ground; past the window, none is waiting.
+    int m_bufferAge = kJumpBufferSteps + 1;
+    // Frame of the last jump impulse: Space is also the jump button's action, so one press is
+    // seen twice in a frame, and the second sight must not buffer what the first jumped.
+    std::uint64_t m_jumpFrame = ~std::uint64_t{0};
     unsigned m_reported = 0;  // bits of ReportOnce
 };
 

@@ -164,6 +164,10 @@ void PlayerController::OnRevive() {
         // carry it off again, often straight back into the pit: it waits for a new press.
         ismove = false;
         m_leavingGround = false;
+        // The assists start over from the revival point: nothing waits from before the death.
+        m_airSteps = kCoyoteSteps + 1;
+        m_jumpedSinceGround = true;
+        m_bufferAge = kJumpBufferSteps + 1;
         SetLevelOver(false);
         m_dying = false;
         StopCoroutine(m_poll);

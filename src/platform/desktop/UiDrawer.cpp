@@ -59,10 +59,10 @@ void UiDrawer::Draw(Engine& engine) {
         }
         float scale = CanvasScale(object, screen);
         if (auto* image = dynamic_cast<const lh::Image*>(item.graphic)) {
-            DrawImage(*image, rect, scale, shade);
+            DrawImage(*image, rect, scale, shade, item.alpha);
             ++m_drawn;
         } else if (auto* text = dynamic_cast<const lh::Text*>(item.graphic)) {
-            DrawText(*text, rect, scale);
+            DrawText(*text, rect, scale, item.alpha);
             ++m_drawn;
         }
     }
@@ -87,8 +87,10 @@ void UiDrawer::DrawFocusRing(Engine& engine, Vector2 screen) {
     m_focusRing = rect;
 }
 
-void UiDrawer::DrawImage(const lh::Image& image, const Rect& rect, float canvasScale, float shade) {
-    Color tint{image.color.r * shade, image.color.g * shade, image.color.b * shade, image.color.a};
+void UiDrawer::DrawImage(const lh::Image& image, const Rect& rect, float canvasScale, float shade,
+                         float alpha) {
+    Color tint{image.color.r * shade, image.color.g * shade, image.color.b * shade,
+               image.color.a * alpha};
     if (tint.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
     const Sprite* sprite = image.sprite.get();
     Rect r = rect;
@@ -137,13 +139,15 @@ void UiDrawer::DrawImage(const lh::Image& image, const Rect& rect, float canvasS
     m_renderer.DrawImage(sprite->imagePath(), r, tint);
 }
 
-void UiDrawer::DrawText(const lh::Text& text, const Rect& rect, float canvasScale) {
+void UiDrawer::DrawText(const lh::Text& text, const Rect& rect, float canvasScale, float alpha) {
     // The objects' own scales (a title that grows in and pulses) scale the glyphs too.
     float scale = 1;
     for (const GameObject* o = &text.gameObject(); o && !o->GetComponent<Canvas>(); o = o->parent())
         scale *= std::fabs(o->transform().LocalScale().y);
     int pixels = static_cast<int>(std::lround(text.fontSize * canvasScale));
-    m_renderer.DrawText(text.text, pixels, text.color, rect, text.alignment, true, text.font,
+    Color color = text.color;
+    color.a *= alpha;
+    m_renderer.DrawText(text.text, pixels, color, rect, text.alignment, true, text.font,
                         scale);
 }
 

@@ -44,8 +44,9 @@ public:
 
 private:
     void DrawFocusRing(Engine& engine, Vector2 screen);
-    void DrawImage(const lh::Image& image, const Rect& rect, float canvasScale, float shade);
-    void DrawText(const lh::Text& text, const Rect& rect, float canvasScale);
+    void DrawImage(const lh::Image& image, const Rect& rect, float canvasScale, float shade,
+                   float alpha);
+    void DrawText(const lh::Text& text, const Rect& rect, float canvasScale, float alpha);
 
     Renderer2D& m_renderer;
     int m_drawn = 0;

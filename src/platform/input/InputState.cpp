@@ -79,6 +79,16 @@ bool InputState::UnbindKey(Key key, std::string_view action) {
     return true;
 }
 
+long InputState::lastUse(InputDevice device) const {
+    auto it = m_lastUse.find(device);
+    return it == m_lastUse.end() ? 0 : it->second;
+}
+
+void InputState::Used(InputDevice device) {
+    m_lastDevice = device;
+    m_lastUse[device] = ++m_uses;
+}
+
 bool InputState::GetAction(std::string_view action) const {
     auto it = m_actionHeld.find(action);
     return it != m_actionHeld.end() && it->second;
@@ -143,6 +153,7 @@ void InputState::Apply(const Pending& event) {
     switch (event.kind) {
         case Kind::KeyPress:
             if (!m_heldKeys.insert(event.key).second) return;  // auto-repeat of a held key
+            Used(event.key >= Key::GamepadA ? InputDevice::Gamepad : InputDevice::Keyboard);
             m_keysDown.insert(event.key);
             out.type = InputEvent::Type::KeyDown;
             out.key = event.key;
@@ -163,6 +174,8 @@ void InputState::Apply(const Pending& event) {
         case Kind::PointerDown:
         case Kind::TouchBegin: {
             bool touch = event.kind == Kind::TouchBegin;
+            // A finger beyond the first with multi-touch off still says touch is in use.
+            Used(touch ? InputDevice::Touch : InputDevice::Mouse);
             if (touch) {
                 if (m_touches.contains(event.id) || m_ignoredTouches.contains(event.id)) {
                     Log::Warning("input: finger " + std::to_string(event.id) +

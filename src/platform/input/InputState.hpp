@@ -40,6 +40,9 @@ struct InputEvent {
     bool taken = false;
 };
 
+/// The kind of device an input came from.
+enum class InputDevice { None, Keyboard, Gamepad, Mouse, Touch };
+
 /// Per-engine input state. Main thread only.
 class InputState : public EngineService {
 public:
@@ -90,6 +93,11 @@ public:
     void SetMultiTouchEnabled(bool enabled) { m_multiTouch = enabled; }
     /// Whether more than one finger counts.
     bool multiTouchEnabled() const { return m_multiTouch; }
+    /// Says whether the device's only input is its touch screen (a phone with neither keyboard
+    /// nor gamepad); false by default, as on the desktop.
+    void SetTouchOnly(bool touchOnly) { m_touchOnly = touchOnly; }
+    /// Whether the device's only input is its touch screen.
+    bool touchOnly() const { return m_touchOnly; }
     /// Makes `key` also drive `action`. Bindings count: binding the same pair twice needs two
     /// unbinds. Changes take effect at the start of the next frame.
     void BindKey(Key key, std::string action);
@@ -116,6 +124,13 @@ public:
     bool GetActionDown(std::string_view action) const;
     /// The action went up in this frame.
     bool GetActionUp(std::string_view action) const;
+    /// When `device` was last used: the ordinal of its last key press, mouse button press or
+    /// touch among all such presses applied by this engine (the first is 1); 0 when never.
+    /// Gamepad buttons and stick are Gamepad. Releases and direct action presses
+    /// (ActionPress) name no device and count for none.
+    long lastUse(InputDevice device) const;
+    /// The device used last; None before any press.
+    InputDevice lastDevice() const { return m_lastDevice; }
     /// Key, pointer and action events applied this frame, in order.
     const std::vector<InputEvent>& FrameEvents() const { return m_frameEvents; }
 
@@ -152,6 +167,11 @@ private:
     std::vector<std::string> ActionsOf(Key key) const;
 
     bool m_multiTouch = true;
+    bool m_touchOnly = false;
+    InputDevice m_lastDevice = InputDevice::None;
+    long m_uses = 0;  // presses applied that name a device
+    std::map<InputDevice, long> m_lastUse;
+    void Used(InputDevice device);
     std::vector<Pending> m_queue;
     std::vector<std::pair<Key, std::string>> m_bindings;
     KeyTaker m_keyTaker;

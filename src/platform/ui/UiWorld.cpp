@@ -7,6 +7,7 @@
 #include "platform/render/RenderWorld.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Graphic.hpp"
 
@@ -130,31 +131,38 @@ std::vector<Canvas*> UiWorld::RootCanvases() const {
 template <class Visit>
 void UiWorld::Walk(Visit&& visit) const {
     Vector2 screen = RenderWorld::Of(*m_engine).ScreenSize();
-    auto descend = [&](auto&& self, const GameObject& o, const Frame& frame) -> void {
-        visit(o, frame.ScreenRect());
+    auto descend = [&](auto&& self, const GameObject& o, const Frame& frame,
+                       GroupState group) -> void {
+        for (const CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+            if (!g->IsLive()) continue;
+            group.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts;
+        }
+        visit(o, frame.ScreenRect(), group);
         for (auto& child : o.children()) {
             if (!child->activeInHierarchy()) continue;
             if (auto* nested = child->GetComponent<Canvas>(); nested && !nested->IsLive()) continue;
-            self(self, *child, ChildFrame(frame, *child));
+            self(self, *child, ChildFrame(frame, *child), group);
         }
     };
     for (Canvas* canvas : RootCanvases())
-        descend(descend, canvas->gameObject(), CanvasFrame(*canvas, screen));
+        descend(descend, canvas->gameObject(), CanvasFrame(*canvas, screen), GroupState{});
 }
 
 std::vector<UiDrawItem> UiWorld::DrawList() const {
     std::vector<UiDrawItem> out;
-    Walk([&](const GameObject& o, const Rect& rect) {
+    Walk([&](const GameObject& o, const Rect& rect, const GroupState& group) {
+        if (group.alpha <= 0) return;
         for (Graphic* g : o.GetComponents<Graphic>())
-            if (g->IsLive()) out.push_back({g, rect});
+            if (g->IsLive()) out.push_back({g, rect, group.alpha});
     });
     return out;
 }
 
 Catchers UiWorld::PointerCatchers() const {
     Catchers out;
-    Walk([&](const GameObject& o, const Rect& rect) {
-        if (CatchesPointer(o)) out.emplace_back(&o, rect);
+    Walk([&](const GameObject& o, const Rect& rect, const GroupState& group) {
+        if (group.blocksRaycasts && CatchesPointer(o)) out.emplace_back(&o, rect);
     });
     return out;
 }
@@ -177,7 +185,7 @@ bool UiWorld::PointerReaches(const Catchers& catchers, const Button& button,
 std::vector<FocusTarget> UiWorld::FocusTargets() const {
     std::vector<FocusTarget> out;
     Catchers catchers = PointerCatchers();
-    Walk([&](const GameObject& o, const Rect& rect) {
+    Walk([&](const GameObject& o, const Rect& rect, const GroupState&) {
         Button* b = o.GetComponent<Button>();
         if (b && b->IsLive() && b->interactable && PointerReaches(catchers, *b, rect))
             out.push_back({b, rect});
@@ -199,7 +207,9 @@ std::optional<Rect> UiWorld::FocusRectOf(const Button& button) const {
 Button* UiWorld::ButtonForAction(std::string_view action) const {
     Button* found = nullptr;
     if (action.empty()) return nullptr;
-    Walk([&](const GameObject& o, const Rect&) {
+    // Groups do not matter here: a button faded out or out of the pointer's reach is still
+    // pressed by its action.
+    Walk([&](const GameObject& o, const Rect&, const GroupState&) {
         Button* b = o.GetComponent<Button>();
         if (b && b->IsLive() && b->interactable && b->action == action) found = b;
     });

@@ -26,6 +26,9 @@ struct UiDrawItem {
     Graphic* graphic = nullptr;
     /// Where it is drawn, in screen pixels.
     Rect rect;
+    /// Opacity the CanvasGroups above it give it, in (0, 1]; the graphic's colour is drawn
+    /// with its alpha multiplied by this.
+    float alpha = 1;
 };
 
 /// Per-engine UI state, read by the desktop back-end. Main thread only.
@@ -71,7 +74,13 @@ public:
     void ProcessInput();
 
 private:
-    /// Visits the elements of every root canvas back to front with their screen rects.
+    /// What the CanvasGroups at and above an element say about it.
+    struct GroupState {
+        float alpha = 1;           ///< product of the groups' alphas, clamped to 0..1 each
+        bool blocksRaycasts = true;  ///< false when any group above does not block
+    };
+    /// Visits the elements of every root canvas back to front with their screen rects and
+    /// group state.
     template <class Visit>
     void Walk(Visit&& visit) const;
     /// Objects that catch the pointer, back to front, with their screen rects.
