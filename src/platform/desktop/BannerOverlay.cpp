@@ -1,6 +1,7 @@
 #include "platform/desktop/BannerOverlay.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/desktop/OverlayButton.hpp"
 #include "platform/desktop/Renderer2D.hpp"
@@ -20,6 +21,12 @@ std::vector<sdk::sim::BannerViewInfo> BannerOverlay::Views() const {
     std::vector<sdk::sim::BannerViewInfo> out;
     for (auto& [id, info] : m_views) out.push_back(info);
     return out;
+}
+
+std::pair<int, int> BannerOverlay::ScreenSizeDp(Vector2 pixels) {
+    if (pixels.x <= 0 || pixels.y <= 0) return {0, 0};
+    const int height = static_cast<int>(kScreenHeightDp);
+    return {static_cast<int>(std::lround(pixels.x * kScreenHeightDp / pixels.y)), height};
 }
 
 Rect BannerOverlay::Placement(const sdk::sim::BannerViewInfo& info, Vector2 screen) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.hpp"
@@ -27,6 +28,9 @@ public:
     void Remove(std::uint64_t viewId) { m_views.erase(viewId); }
     /// The views on the screen, by id.
     std::vector<sdk::sim::BannerViewInfo> Views() const;
+    /// The size in dp of a screen of `pixels`, as the views are drawn: kScreenHeightDp high and
+    /// as wide as its shape makes it. The SDKs size adaptive banners from this.
+    static std::pair<int, int> ScreenSizeDp(Vector2 pixels);
     /// Where a view sits on a screen of `screen` pixels (bottom-left origin).
     static Rect Placement(const sdk::sim::BannerViewInfo& info, Vector2 screen);
     /// True when a view covers the point (the view, not the game, gets the tap).

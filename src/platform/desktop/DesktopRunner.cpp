@@ -16,6 +16,7 @@
 #include "platform/audio/AudioWorld.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/desktop/BannerOverlay.hpp"
 #include "platform/desktop/FontCache.hpp"
 #include "platform/desktop/FrameDrawer.hpp"
 #include "platform/desktop/Gamepads.hpp"
@@ -185,9 +186,11 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
         pump.SetSizes(window->PointSize(), pixels);
         RenderWorld::Of(engine).SetScreenSize(static_cast<int>(pixels.x),
                                               static_cast<int>(pixels.y));
-        // Points are the desktop's density-independent pixels, which adaptive banners use.
-        const Vector2 points = window->PointSize();
-        engine.device().NotifyScreenSize(static_cast<int>(points.x), static_cast<int>(points.y));
+        // The SDKs size adaptive banners in dp, and the overlay draws every view in dp of a
+        // screen kScreenHeightDp high: both must see the same dp, or a banner outgrows the
+        // band the game keeps free for it.
+        const auto [widthDp, heightDp] = BannerOverlay::ScreenSizeDp(pixels);
+        engine.device().NotifyScreenSize(widthDp, heightDp);
     };
     resized();
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/BannerOverlay.hpp"
 #include "platform/desktop/DesktopFullScreenPresenter.hpp"
 #include "platform/desktop/DesktopToastPresenter.hpp"
 #include "platform/desktop/OverlayLayer.hpp"
@@ -214,6 +215,23 @@ TEST(OverlayLayer, BannersSitAtTheirAnchorAndTakeTheTapsOnThem) {
     layer.RemoveBanner(8);  // unknown: ignored
     layer.Update(0, kScreen);
     EXPECT_TRUE(layer.Banners().empty());
+}
+
+// The SDKs size adaptive banners (at most 15% of the screen's height) from the dp the window
+// reports; drawn, the views must keep to that share of the window at every shape.
+TEST(BannerOverlay, TheScreensDpAreTheOnesTheViewsAreDrawnIn) {
+    for (Vector2 pixels : {Vector2{1280, 720}, Vector2{1600, 720}, Vector2{800, 800},
+                           Vector2{2048, 1536}}) {
+        const auto [widthDp, heightDp] = BannerOverlay::ScreenSizeDp(pixels);
+        EXPECT_EQ(heightDp, 480);
+        EXPECT_NEAR(static_cast<float>(widthDp) / heightDp, pixels.x / pixels.y, 0.01f);
+        sdk::sim::BannerViewInfo banner;
+        banner.width = widthDp;
+        banner.height = heightDp * 15 / 100;
+        const Rect r = BannerOverlay::Placement(banner, pixels);
+        EXPECT_NEAR(r.height, pixels.y * 0.15f, 1) << pixels.x << "x" << pixels.y;
+        EXPECT_NEAR(r.width, pixels.x, 2) << "a full-width banner spans the window";
+    }
 }
 
 }  // namespace
