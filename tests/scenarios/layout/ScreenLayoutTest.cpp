@@ -341,10 +341,13 @@ protected:
         Require(player, "no Player");
         std::optional<Rect> body = ScreenBoundsOf(engine(), *player);
         ASSERT_TRUE(body) << "the character has no sprite on the screen";
-        for (const char* control : {"GameUI/Left", "GameUI/Right", "GameUI/Jump"}) {
-            const Rect rect = ScreenRectOf(control);
-            EXPECT_FALSE(Overlap(rect, *body)) << control << " " << Describe(rect)
-                                               << " covers the character " << Describe(*body);
+        // Where they stand whether or not they show yet (a touch brings them on a desktop).
+        for (const char* control : {"Left", "Right", "Jump"}) {
+            std::optional<Rect> rect = UiWorld::ScreenRectOf(
+                Object("GameUI", control), RenderWorld::Of(engine()).ScreenSize());
+            ASSERT_TRUE(rect) << control;
+            EXPECT_FALSE(Overlap(*rect, *body)) << control << " " << Describe(*rect)
+                                                << " covers the character " << Describe(*body);
         }
     }
 
