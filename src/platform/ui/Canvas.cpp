@@ -36,8 +36,7 @@ void FieldCodec<CanvasScaleMode>::Read(const nlohmann::json& j, CanvasScaleMode&
 
 void FieldCodec<CanvasScreenMatchMode>::Read(const nlohmann::json& j, CanvasScreenMatchMode& out,
                                              FieldContext& ctx) {
-    static constexpr std::array<const char*, 3> kNames = {"MatchWidthOrHeight", "Expand",
-                                                          "Shrink"};
+    static constexpr std::array<const char*, 3> kNames = {"MatchWidthOrHeight", "Expand", "Shrink"};
     ReadEnumByName(j, out, kNames, ctx);
 }
 

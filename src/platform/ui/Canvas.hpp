@@ -16,8 +16,8 @@ enum class CanvasScaleMode {
 /// How ScaleWithScreenSize fits the reference resolution to a screen of another shape.
 enum class CanvasScreenMatchMode {
     MatchWidthOrHeight,  ///< scale by the width, the height, or a blend (matchWidthOrHeight)
-    Expand,   ///< the canvas grows past the reference on one axis: all of it is always on screen
-    Shrink,   ///< the canvas shrinks below the reference on one axis: the screen is filled
+    Expand,  ///< the canvas grows past the reference on one axis: all of it is always on screen
+    Shrink,  ///< the canvas shrinks below the reference on one axis: the screen is filled
 };
 
 /// A screen-space UI root. Elements below it are laid out by their RectTransforms in canvas

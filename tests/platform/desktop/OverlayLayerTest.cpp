@@ -220,8 +220,8 @@ TEST(OverlayLayer, BannersSitAtTheirAnchorAndTakeTheTapsOnThem) {
 // The SDKs size adaptive banners (at most 15% of the screen's height) from the dp the window
 // reports; drawn, the views must keep to that share of the window at every shape.
 TEST(BannerOverlay, TheScreensDpAreTheOnesTheViewsAreDrawnIn) {
-    for (Vector2 pixels : {Vector2{1280, 720}, Vector2{1600, 720}, Vector2{800, 800},
-                           Vector2{2048, 1536}}) {
+    for (Vector2 pixels :
+         {Vector2{1280, 720}, Vector2{1600, 720}, Vector2{800, 800}, Vector2{2048, 1536}}) {
         const auto [widthDp, heightDp] = BannerOverlay::ScreenSizeDp(pixels);
         EXPECT_EQ(heightDp, 480);
         EXPECT_NEAR(static_cast<float>(widthDp) / heightDp, pixels.x / pixels.y, 0.01f);

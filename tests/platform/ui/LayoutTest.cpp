@@ -42,10 +42,10 @@ TEST(CanvasScale, ExpandAndShrinkFitTheReferenceByTheTighterOrLooserAxis) {
         float scale;
     };
     const Case cases[] = {
-        {CanvasScreenMatchMode::Expand, {800, 800}, 0.625f},   // canvas 1280 x 1280
-        {CanvasScreenMatchMode::Expand, {1600, 720}, 1},       // canvas 1600 x 720
-        {CanvasScreenMatchMode::Expand, {1024, 768}, 0.8f},    // canvas 1280 x 960
-        {CanvasScreenMatchMode::Expand, {2560, 1440}, 2},      // the reference's shape
+        {CanvasScreenMatchMode::Expand, {800, 800}, 0.625f},  // canvas 1280 x 1280
+        {CanvasScreenMatchMode::Expand, {1600, 720}, 1},      // canvas 1600 x 720
+        {CanvasScreenMatchMode::Expand, {1024, 768}, 0.8f},   // canvas 1280 x 960
+        {CanvasScreenMatchMode::Expand, {2560, 1440}, 2},     // the reference's shape
         {CanvasScreenMatchMode::Shrink, {800, 800}, 800.0f / 720},
         {CanvasScreenMatchMode::Shrink, {1600, 720}, 1.25f},
     };

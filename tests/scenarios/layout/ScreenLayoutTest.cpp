@@ -132,8 +132,7 @@ std::vector<Element> SeenElements(Engine& engine) {
         const Button* own = o.GetComponent<Button>();
         const bool isButton = own && own->IsLive() && own->interactable &&
                               o.GetComponents<Graphic>().front() == items[i].graphic;
-        const bool isText =
-            text && text->text.find_first_not_of(" \n\t") != std::string::npos;
+        const bool isText = text && text->text.find_first_not_of(" \n\t") != std::string::npos;
         if (!isButton && !isText) continue;
         all.push_back({&o, OwningButton(o), items[i].rect, i,
                        o.Path() + (isText ? " \"" + text->text + "\"" : "")});
@@ -279,7 +278,7 @@ protected:
         for (const ScreenShape& shape : kShapes) {
             SCOPED_TRACE(state + " at " + shape.name);
             RenderWorld::Of(engine()).SetScreenSize(static_cast<int>(shape.pixels.x),
-                                                     static_cast<int>(shape.pixels.y));
+                                                    static_cast<int>(shape.pixels.y));
             const std::vector<Element> seen = SeenElements(engine());
             EXPECT_FALSE(seen.empty());
             for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -346,8 +345,8 @@ protected:
             std::optional<Rect> rect = UiWorld::ScreenRectOf(
                 Object("GameUI", control), RenderWorld::Of(engine()).ScreenSize());
             ASSERT_TRUE(rect) << control;
-            EXPECT_FALSE(Overlap(*rect, *body)) << control << " " << Describe(*rect)
-                                                << " covers the character " << Describe(*body);
+            EXPECT_FALSE(Overlap(*rect, *body))
+                << control << " " << Describe(*rect) << " covers the character " << Describe(*body);
         }
     }
 
@@ -435,8 +434,7 @@ TEST_F(ScreenLayout, LevelWithItsPanelsAndTheControlsOffTheCharacter) {
     Seconds(1);
     ASSERT_TRUE(Object("GameUI", "RevivePanel").activeInHierarchy());
     CheckAllShapes("GamePlay offering a revive");
-    ASSERT_TRUE(WaitFor([&] { return Object("GameUI", "FailPanel").activeInHierarchy(); },
-                        10));
+    ASSERT_TRUE(WaitFor([&] { return Object("GameUI", "FailPanel").activeInHierarchy(); }, 10));
     CheckAllShapes("GamePlay failed");
 
     Enter("GamePlay");
@@ -444,8 +442,7 @@ TEST_F(ScreenLayout, LevelWithItsPanelsAndTheControlsOffTheCharacter) {
     main = engine().FindObjectOfType<Main>(true);
     ASSERT_NE(main, nullptr);
     main->OnLevelWin();
-    ASSERT_TRUE(
-        WaitFor([&] { return Object("GameUI", "WinPanel").activeInHierarchy(); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return Object("GameUI", "WinPanel").activeInHierarchy(); }, 10));
     Seconds(1);
     CheckAllShapes("GamePlay won");
 }
