@@ -28,7 +28,6 @@ public:
         config.dataDir = m_data.path();
         config.manualSdkClock = true;
         m_game = std::make_unique<Game>(config);
-        m_clock = std::make_unique<ReplaySdkClock>(*m_game->sdk().simulators().Manual());
         m_level = level;
         Restart();
     }
@@ -50,7 +49,7 @@ public:
     /// One frame; the SDK clock moves with it.
     void Frame() {
         m_game->engine().Tick(kFrame);
-        m_clock->Advance(kFrame);
+        m_game->sdk().AdvanceClock(kFrame);
         ++m_frames;
     }
     /// The attempt ended or ran long enough that the character is past the level.
@@ -62,7 +61,6 @@ public:
 private:
     ScratchDataDir m_data;
     std::unique_ptr<Game> m_game;
-    std::unique_ptr<ReplaySdkClock> m_clock;
     int m_level = 0;
     long m_frames = 0;
 };
