@@ -92,6 +92,7 @@ TEST_F(PlayerInLevelTest, EveryShortJumpTapJumpsOnceAtTheNormalHeight) {
     std::optional<Rect> rect = jumpButton->GetComponent<RectTransform>()->ScreenRect();
     ASSERT_TRUE(rect.has_value());
     const Vector2 onButton = rect->center();
+    const Vector2 away{rect->center().x / 2, rect->center().y * 2};  // no button there
 
     const float v0 = player->jumpForce / body.mass();
     const float g = -Physics2D::gravity().y * body.gravityScale();
@@ -107,16 +108,23 @@ TEST_F(PlayerInLevelTest, EveryShortJumpTapJumpsOnceAtTheNormalHeight) {
                 down ? input.PressKey(Key::GamepadA) : input.ReleaseKey(Key::GamepadA);
                 break;
             case Source::Button:
-                down ? input.PointerDown(onButton) : input.PointerUp(onButton);
+                down ? input.TouchBegin(0, onButton) : input.TouchEnd(0, onButton);
                 break;
         }
     };
-    const char* names[] = {"Space", "the on-screen button", "gamepad A"};
+    const char* names[] = {"Space", "a touch of the on-screen button", "gamepad A"};
     for (Source source : {Source::Space, Source::Button, Source::GamepadA}) {
         for (int length = 1; length <= 3; ++length) {
             for (int phase = 0; phase < 6; ++phase) {
                 SCOPED_TRACE(std::string(names[static_cast<int>(source)]) + ", " +
                              std::to_string(length) + " frames at phase " + std::to_string(phase));
+                if (source == Source::Button) {
+                    // The keys used before hid the on-screen controls; a touch brings them back.
+                    input.TouchBegin(1, away);
+                    Frames(1);
+                    input.TouchEnd(1, away);
+                    Frames(1);
+                }
                 while (game->engine().time().frameCount % 6 != static_cast<std::uint64_t>(phase))
                     Frames(1);
                 ASSERT_TRUE(player->isGrounded);
