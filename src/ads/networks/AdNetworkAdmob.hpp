@@ -68,7 +68,8 @@ public:
     /// Shows the held rewarded ad; the earned reward reaches the ads manager through the queue.
     /// With none held the call is logged as an error and does nothing.
     void ShowRewardedAd();
-    /// Loads a rewarded ad (destroying the one held).
+    /// Loads a rewarded ad; the one held is destroyed unless it has been shown (its reward and
+    /// paid event may still come).
     void RequestRewardedAd();
     /// Loads an app-open ad for the current screen orientation.
     void RequestAppOpenAd();
