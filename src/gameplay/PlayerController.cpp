@@ -14,6 +14,7 @@
 #include "platform/core/Time.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/input/InputState.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/physics/Physics2D.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
@@ -196,8 +197,10 @@ void PlayerController::FixedUpdate() {
 
     // Space is also the "jump" action that presses the on-screen jump button, which jumps at
     // once; then this jump, like a second physics step of the same frame, finds the character
-    // still leaving the ground and would only double the impulse.
-    if (Input::GetKeyDown(Key::Space) && !StillLeavingGround()) {
+    // still leaving the ground and would only double the impulse. The player may rebind jump
+    // (Controls page): the keyboard's jump keys stand for Space here, so a key taken from jump
+    // no longer jumps.
+    if (Input::GetKeyboardKeyDown(InputState::kActionJump) && !StillLeavingGround()) {
         if (MayJumpFromGround())
             JumpImpulse(jumpForce);
         else if (!isGrounded)

@@ -22,6 +22,9 @@ public:
     static bool GetKeyDown(Key key);
     /// The key went up in this frame.
     static bool GetKeyUp(Key key);
+    /// A keyboard key bound to `action` went down in this frame (and no key capture or focus
+    /// took it): the key-down test of a key the player may rebind, e.g. jump's Space.
+    static bool GetKeyboardKeyDown(std::string_view action);
     /// The named action ("left", "right", "jump", "pause") is held by a key or another source.
     static bool GetAction(std::string_view action);
     /// The action went down in this frame.

@@ -11,8 +11,8 @@ InputState::InputState() {
         BindKey(k, kActionLeft);
     for (Key k : {Key::RightArrow, Key::D, Key::GamepadDpadRight, Key::GamepadStickRight})
         BindKey(k, kActionRight);
-    for (Key k : {Key::Space, Key::W, Key::UpArrow, Key::GamepadA}) BindKey(k, kActionJump);
-    for (Key k : {Key::Escape, Key::GamepadStart}) BindKey(k, kActionPause);
+    for (Key k : {Key::Space, Key::UpArrow, Key::GamepadA}) BindKey(k, kActionJump);
+    for (Key k : {Key::Escape, Key::P, Key::GamepadStart}) BindKey(k, kActionPause);
 }
 
 InputState& InputState::Of(Engine& engine) {
@@ -79,6 +79,28 @@ bool InputState::UnbindKey(Key key, std::string_view action) {
     return true;
 }
 
+void InputState::SetActionKeys(std::string_view action, const std::vector<Key>& keys) {
+    std::erase_if(m_bindings, [&](auto& b) { return b.second == action; });
+    for (Key k : keys) BindKey(k, std::string(action));
+    m_actionHeld.try_emplace(std::string(action), false);
+}
+
+void InputState::CaptureNextKey() {
+    m_capture = Capture::Waiting;
+    m_capturedKey = Key::None;
+}
+
+void InputState::CancelKeyCapture() {
+    m_capture = Capture::Off;
+    m_capturedKey = Key::None;
+}
+
+std::optional<Key> InputState::TakeCapturedKey() {
+    if (m_capture != Capture::Caught) return std::nullopt;
+    m_capture = Capture::Off;
+    return std::exchange(m_capturedKey, Key::None);
+}
+
 long InputState::lastUse(InputDevice device) const {
     auto it = m_lastUse.find(device);
     return it == m_lastUse.end() ? 0 : it->second;
@@ -87,6 +109,13 @@ long InputState::lastUse(InputDevice device) const {
 void InputState::Used(InputDevice device) {
     m_lastDevice = device;
     m_lastUse[device] = ++m_uses;
+}
+
+bool InputState::KeyboardKeyWentDown(std::string_view action) const {
+    return std::any_of(m_bindings.begin(), m_bindings.end(), [&](auto& b) {
+        return b.second == action && b.first < Key::GamepadA && m_keysDown.contains(b.first) &&
+               !m_takenKeys.contains(b.first);
+    });
 }
 
 bool InputState::GetAction(std::string_view action) const {
@@ -157,7 +186,13 @@ void InputState::Apply(const Pending& event) {
             m_keysDown.insert(event.key);
             out.type = InputEvent::Type::KeyDown;
             out.key = event.key;
-            out.taken = m_keyTaker && m_keyTaker(event.key);
+            if (m_capture == Capture::Waiting) {
+                // The capture comes before the focus: the key is an answer, not a command.
+                m_capture = Capture::Caught;
+                m_capturedKey = event.key;
+                out.captured = true;
+            }
+            out.taken = out.captured || (m_keyTaker && m_keyTaker(event.key));
             if (out.taken) m_takenKeys.insert(event.key);
             m_frameEvents.push_back(out);
             for (auto& action : ActionsOf(event.key)) SyncAction(action);

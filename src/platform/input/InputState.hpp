@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct InputEvent {
     std::string action;
     /// KeyDown, KeyUp: the key taker took the key; it drives no action while it is held.
     bool taken = false;
+    /// KeyDown: a key capture caught the key (taken too); it is no focus key either.
+    bool captured = false;
 };
 
 /// The kind of device an input came from.
@@ -61,7 +64,7 @@ public:
     using KeyTaker = std::function<bool(Key)>;
 
     /// Starts with the default key bindings: arrows, A/D, the d-pad and the stick run; Space,
-    /// W, Up and GamepadA jump; Escape and GamepadStart pause.
+    /// Up and GamepadA jump; Escape, P and GamepadStart pause.
     InputState();
     /// The input state of `engine`, hooked into its frame on first use.
     static InputState& Of(Engine& engine);
@@ -108,6 +111,19 @@ public:
     /// Sets the one key taker (empty: none, every key drives its bindings). Keys taken before
     /// stay taken until released.
     void SetKeyTaker(KeyTaker taker) { m_keyTaker = std::move(taker); }
+    /// Makes `action` driven by exactly `keys`: its other key bindings go, the defaults
+    /// included. Takes effect at the start of the next frame, as BindKey.
+    void SetActionKeys(std::string_view action, const std::vector<Key>& keys);
+    /// Waits for one key: the next key that goes down is kept for TakeCapturedKey and drives
+    /// neither its actions nor the focus until it is released (a rebinding screen asks for a
+    /// key this way). A key caught and not yet taken is dropped.
+    void CaptureNextKey();
+    /// Stops waiting; a key caught and not yet taken is dropped.
+    void CancelKeyCapture();
+    /// True from CaptureNextKey until a key was caught or the wait was cancelled.
+    bool capturingKey() const { return m_capture == Capture::Waiting; }
+    /// The key the capture caught, once; empty while there is none.
+    std::optional<Key> TakeCapturedKey();
 
     // --- state of the current frame ----------------------------------------------------------
     /// The key is held.
@@ -116,6 +132,9 @@ public:
     bool GetKeyDown(Key key) const { return m_keysDown.contains(key); }
     /// True only during the frame in which the key went up.
     bool GetKeyUp(Key key) const { return m_keysUp.contains(key); }
+    /// A keyboard key (not a Gamepad key) bound to `action` went down in this frame and was
+    /// not taken.
+    bool KeyboardKeyWentDown(std::string_view action) const;
     /// Fingers on the screen.
     int touchCount() const { return static_cast<int>(m_touches.size()); }
     /// The action is held by a bound key or a direct press.
@@ -166,7 +185,11 @@ private:
     void SyncAction(const std::string& action);
     std::vector<std::string> ActionsOf(Key key) const;
 
+    enum class Capture { Off, Waiting, Caught };
+
     bool m_multiTouch = true;
+    Capture m_capture = Capture::Off;
+    Key m_capturedKey = Key::None;
     bool m_touchOnly = false;
     InputDevice m_lastDevice = InputDevice::None;
     long m_uses = 0;  // presses applied that name a device
