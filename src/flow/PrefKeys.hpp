@@ -20,6 +20,13 @@ inline constexpr const char* kIsFirstTime = "IsFirstTime";  ///< 1 once the sett
 inline constexpr const char* kMusic = "Music";              ///< background music on (1) or off
 inline constexpr const char* kVolume = "Volume";            ///< effects and loops on (1) or off
 inline constexpr const char* kVibration = "vibration";      ///< vibration on (1) or off
+/// Pause when the window loses the focus or is minimised in a level: on (1) or off (0). The
+/// one setting whose absence means on: it came after the first installations.
+inline constexpr const char* kFocusPause = "FocusPause";
+/// The control slots: "Key" or "Pad", an action and a slot number ("KeyJump1", "PadLeft2"),
+/// each holding a key's number or 0 for none; ControlBindings reads and writes them.
+inline constexpr const char* kControlKeyboardPrefix = "Key";
+inline constexpr const char* kControlGamepadPrefix = "Pad";
 /// On-screen run and jump buttons: 0 (or absent) follow the input in use, 1 always shown,
 /// 2 always hidden.
 inline constexpr const char* kTouchControls = "TouchControls";

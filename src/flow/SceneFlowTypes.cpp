@@ -1,6 +1,8 @@
 #include "flow/SceneFlowTypes.hpp"
 
 #include "flow/Analytics.hpp"
+#include "flow/ControlsPage.hpp"
+#include "flow/FocusPause.hpp"
 #include "flow/ForBigBanner.hpp"
 #include "flow/GameLaunch.hpp"
 #include "flow/LevelSelect.hpp"
@@ -29,6 +31,8 @@ void RegisterSceneFlowTypes(TypeRegistry& registry) {
     firebasecall::Register(registry);
     GameLaunch::Register(registry);
     ShowEvents::Register(registry);
+    ControlsPage::Register(registry);
+    FocusPause::Register(registry);
 }
 
 }  // namespace lh

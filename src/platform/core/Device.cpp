@@ -288,6 +288,7 @@ float Device::RandomValue() {
 void Device::NotifyAppState(bool foreground) {
     if (foreground == m_foreground) return;
     m_foreground = foreground;
+    if (!foreground) ++m_backgroundCount;
     if (m_appStateListener) m_appStateListener(foreground);
 }
 

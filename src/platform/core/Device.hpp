@@ -136,6 +136,10 @@ class Device {
     void NotifyAppState(bool foreground);
     /// True while the app is in the foreground.
     bool InForeground() const { return m_foreground; }
+    /// Times the app went to the background so far. A minimised window runs no frames until it
+    /// is back, so a behaviour that must react to a stay in the background compares this count
+    /// between frames instead of reading InForeground.
+    int BackgroundCount() const { return m_backgroundCount; }
     /// Hears every change of the app state (the platform's SDKs are told through it); an empty
     /// function removes it.
     void SetAppStateListener(std::function<void(bool foreground)> listener) {
@@ -168,6 +172,7 @@ class Device {
     std::function<void()> m_vibrator;
     int m_vibrateCount = 0;
     bool m_foreground = true;
+    int m_backgroundCount = 0;
     std::function<void(bool)> m_appStateListener;
     int m_screenWidthDp = 0, m_screenHeightDp = 0;  // 0: not told yet
     std::function<void(int, int)> m_screenSizeListener;
