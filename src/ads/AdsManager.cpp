@@ -7,6 +7,7 @@
 #include "ads/AdConstants.hpp"
 #include "ads/ConsentManager.hpp"
 #include "ads/FirebaseManager.hpp"
+#include "ads/LinkOpener.hpp"
 #include "ads/MobileToast.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/networks/AdNetworkAdmob.hpp"
@@ -41,7 +42,6 @@ constexpr const char* kFirstTimeHackKey = "FirstTimeHack";
 constexpr const char* kNoInternetToast = "Sorry, No Internet Connection!";
 constexpr const char* kNoPolicyToast = "PrivacyPolicy is missing!";
 constexpr std::string_view kMonetizationClass = "com.quillfern.device.QFMonetization";
-constexpr std::string_view kStoreDetailsLink = "https://play.google.com/store/apps/details?id=";
 
 // The surviving ads manager belongs to the running engine, so each engine starts without one.
 struct AdsManagerState final : EngineService {
@@ -557,11 +557,11 @@ void AdsManager::VisitPrivacyPolicy() {
         MobileToast::Show(kNoPolicyToast, false);
         return;
     }
-    engine().device().OpenUrl(PrivacyPolicy);
+    LinkOpener::Open(PrivacyPolicy, "AdsManager, VisitPrivacyPolicy");
 }
 
 std::string AdsManager::RateUsLink() const {
-    return std::string(kStoreDetailsLink) + engine().device().PackageIdentifier();
+    return std::string(LinkOpener::kStoreWebPage) + engine().device().PackageIdentifier();
 }
 
 }  // namespace lh

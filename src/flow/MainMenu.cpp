@@ -1,6 +1,7 @@
 #include "flow/MainMenu.hpp"
 
 #include "ads/AdsManager.hpp"
+#include "ads/LinkOpener.hpp"
 #include "flow/MenuHelpers.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -20,7 +21,6 @@ constexpr const char* kRunState = "player_run";
 constexpr const char* kGameplayScene = "GamePlay";
 constexpr int kGameplayBuildIndex = 2;
 constexpr int kMenuBuildIndex = 1;
-constexpr const char* kStorePrefix = "market://details?id=";
 }  // namespace
 
 void MainMenu::Register(TypeRegistry& registry) {
@@ -192,7 +192,7 @@ void MainMenu::OnSelectionBtn() {
 
 void MainMenu::Rateus() {
     menu::PlayButtonClick();
-    engine().device().OpenUrl(kStorePrefix + engine().device().PackageIdentifier());
+    LinkOpener::Open(LinkOpener::StorePage(), Who() + ", Rateus");
 }
 
 void MainMenu::policy(std::string s) {
@@ -207,12 +207,12 @@ void MainMenu::policy(std::string s) {
         Log::Error(Who() + ": no ads manager and no address; the privacy policy is not opened");
         return;
     }
-    engine().device().OpenUrl(s);
+    LinkOpener::Open(s, Who() + ", policy");
 }
 
 void MainMenu::moregames(std::string s) {
     menu::PlayButtonClick();
-    engine().device().OpenUrl(s);
+    LinkOpener::Open(s, Who() + ", moregames");
 }
 
 }  // namespace lh

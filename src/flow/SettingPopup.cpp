@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdsManager.hpp"
+#include "ads/LinkOpener.hpp"
 #include "flow/MenuHelpers.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/SoundManager.hpp"
@@ -29,7 +30,6 @@ constexpr int kSelectionBuildIndex = 3;
 constexpr std::int32_t kSelectionLoading = 2;
 constexpr std::int32_t kSelectionBtnLoading = 0;
 constexpr const char* kHomePlacement = "Interstitial";
-constexpr const char* kStorePrefix = "market://details?id=";
 
 bool IsOn(std::string_view key) { return Engine::Current().prefs().GetInt(key) == PrefKeys::kYes; }
 
@@ -317,7 +317,8 @@ void SettingPopup::re() {
 
 void SettingPopup::rate_us() {
     menu::PlayButtonClick();
-    engine().device().OpenUrl(kStorePrefix + engine().device().PackageIdentifier());
+    LinkOpener::Open(LinkOpener::StorePage(),
+                     "SettingPopup on \"" + gameObject().Path() + "\", rate_us");
 }
 
 void SettingPopup::soundbgmon() {

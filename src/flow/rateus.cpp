@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "ads/LinkOpener.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/SoundManager.hpp"
-#include "platform/core/Device.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
@@ -20,9 +21,9 @@ void rateus::Rateus() {
         sound->PlayEffect(sound->buttonClick);
     else
         Log::Warning("rateus: no SoundManager in the scene; the click is not played");
-    Device& device = engine().device();
-    device.OpenUrl(std::string(kStoreLinkPrefix) + device.PackageIdentifier());
-    engine().prefs().SetInt(PrefKeys::kRate, PrefKeys::kYes);
+    // "Rate" says the player saw the store page; a link that did not open leaves it unset.
+    if (LinkOpener::Open(LinkOpener::StorePage(), "rateus on \"" + gameObject().Path() + "\""))
+        engine().prefs().SetInt(PrefKeys::kRate, PrefKeys::kYes);
 }
 
 }  // namespace lh

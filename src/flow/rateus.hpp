@@ -10,13 +10,10 @@ class TypeRegistry;
 /// Opens the app's store page.
 class rateus final : public Behaviour {
 public:
-    /// The store link is this followed by the app's package identifier.
-    static constexpr const char* kStoreLinkPrefix = "market://details?id=";
-
     /// Registers the type and Rateus.
     static void Register(TypeRegistry& registry);
 
-    /// Plays the click, opens the store page and stores "Rate" = 1.
+    /// Plays the click, opens the store page and, once it opened, stores "Rate" = 1.
     void Rateus();
 };
 

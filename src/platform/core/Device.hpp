@@ -29,8 +29,18 @@ enum class NetworkReachability {
     ReachableViaLocalAreaNetwork
 };
 
+/// The kind of device the app runs on; it decides what the platform offers the player.
+enum class DeviceType {
+    /// A computer with windows: the app offers its own way out, links open in a web browser.
+    Desktop,
+    /// A phone or tablet: the system ends apps, store links open the store's app.
+    Handheld
+};
+
 /// What the runner decides about the device before the engine starts.
 struct DeviceSettings {
+    /// The kind of device; the desktop and headless back-ends run as a Desktop.
+    DeviceType type = DeviceType::Desktop;
     /// The app's package identifier, used in store links.
     std::string packageIdentifier = "com.ledgehop.game";
     /// True for `--development` or a Debug build.
@@ -117,6 +127,15 @@ class Device {
 
     /// True in a development build (`--development` or a Debug build).
     bool IsDevelopmentBuild() const { return m_settings.developmentBuild; }
+
+    /// The kind of device the app runs on.
+    DeviceType Type() const { return m_settings.type; }
+    /// True where an app offers the player its own way to quit (a desktop); false on a
+    /// handheld, whose system decides when apps end.
+    bool SupportsQuit() const { return m_settings.type == DeviceType::Desktop; }
+    /// True where "market://" store links open the store's own app (a handheld); elsewhere only
+    /// the store's web page can be opened.
+    bool HasStoreApp() const { return m_settings.type == DeviceType::Handheld; }
 
     /// Asks the runner to end the app after the current frame.
     void Quit() { m_quitRequested.store(true); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,7 +81,9 @@ public:
 /// The game on its own data directory; removed when the test ends.
 class MenuGame {
 public:
-    explicit MenuGame(const std::string& tag) {
+    /// `configure`, when given, changes the game's settings before each process starts.
+    explicit MenuGame(const std::string& tag, std::function<void(GameConfig&)> configure = {})
+        : m_configure(std::move(configure)) {
         dataDir = std::filesystem::temp_directory_path() /
                   ("ledgehop-menu-" + tag + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
@@ -118,8 +121,11 @@ private:
         GameConfig config;
         config.assetsDir = AssetsDir();
         config.dataDir = dataDir;
+        if (m_configure) m_configure(config);
         game = std::make_unique<Game>(std::move(config));
     }
+
+    std::function<void(GameConfig&)> m_configure;
 };
 
 /// File name of the sprite on body part `part` of a character ("hand_05/head.svg").

@@ -282,7 +282,7 @@ TEST(DontDestroyLoad, EveryLoadOfItsSceneAddsOneSurvivor) {
 
 // --- rateus -----------------------------------------------------------------------------------
 
-TEST(Rateus, OpensTheStorePageOfThisAppAndMarksRate) {
+TEST(Rateus, OpensTheStoreWebPageOfThisAppOnADesktopAndMarksRate) {
     FlowWorld world;
     std::vector<std::string> opened;
     world.engine->device().SetUrlOpener([&](std::string_view url) {
@@ -293,7 +293,8 @@ TEST(Rateus, OpensTheStorePageOfThisAppAndMarksRate) {
     auto& rate = world.engine->CreateObject("Rate").AddComponent<rateus>();
     EXPECT_FALSE(world.engine->prefs().HasKey("Rate"));
     rate.Rateus();
-    EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=com.ledgehop.game"});
+    EXPECT_EQ(opened, std::vector<std::string>{
+                          "https://play.google.com/store/apps/details?id=com.ledgehop.game"});
     EXPECT_EQ(world.engine->prefs().GetInt("Rate"), 1);
 }
 
