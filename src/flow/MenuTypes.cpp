@@ -1,6 +1,7 @@
 #include "flow/MenuTypes.hpp"
 
 #include "flow/MainMenu.hpp"
+#include "flow/QuitButton.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
 #include "flow/SettingPopup.hpp"
 #include "flow/ShopHand.hpp"
@@ -15,6 +16,7 @@ void RegisterMenuTypes(TypeRegistry& registry) {
     RewardedVideoAdCaller::Register(registry);
     ShopHand::Register(registry);
     SettingPopup::Register(registry);
+    QuitButton::Register(registry);
 }
 
 }  // namespace lh
