@@ -1,6 +1,7 @@
 #include "ads/KitSceneTypes.hpp"
 
 #include "ads/AppOpenAdapter.hpp"
+#include "ads/DeveloperOnly.hpp"
 #include "ads/EventSystemEnabler.hpp"
 #include "ads/NoInternetPopup.hpp"
 #include "ads/PrivacyPolicyBtn.hpp"
@@ -19,6 +20,7 @@ void RegisterKitSceneTypes(TypeRegistry& registry) {
     RewardedAdAdapter::Register(registry);
     EventSystemEnabler::Register(registry);
     TestAds::Register(registry);
+    DeveloperOnly::Register(registry);
 }
 
 }  // namespace lh
