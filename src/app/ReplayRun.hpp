@@ -6,7 +6,9 @@
 // The recording's "meta" names the run: {"scene": "GamePlay", "level": 0, "seed": 5489,
 // "expect": {"scene": "GamePlay", "level": 0, "result": "won"}}. Every key of "expect" must
 // equal the run report's value (--report's JSON); an object compares key by key, so
-// {"adsShown": {"rewarded": 1}} checks that count alone.
+// {"adsShown": {"rewarded": 1}} checks that count alone. "assists" says which jump assists were
+// on ({"coyoteTime": false, "jumpBuffer": true}); the replay plays with them, whatever the store
+// holds, and a recording without it had both off.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "app/CommandLine.hpp"
 #include "app/Game.hpp"
 #include "app/RunReport.hpp"
+#include "gameplay/ControlSettings.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/input/InputRecorder.hpp"
@@ -43,9 +46,15 @@ struct ReplayMeta {
     int level = 0;                    ///< LevelSelected when the first scene loads
     std::uint32_t seed = 5489u;       ///< the device's random seed
     nlohmann::json expect = nlohmann::json::object();  ///< must hold in the final report
+    bool coyoteTime = false;          ///< the jump assists the run had on
+    bool jumpBuffer = false;
 
     nlohmann::json ToJson() const {
-        return {{"scene", scene}, {"level", level}, {"seed", seed}, {"expect", expect}};
+        return {{"scene", scene},
+                {"level", level},
+                {"seed", seed},
+                {"assists", {{"coyoteTime", coyoteTime}, {"jumpBuffer", jumpBuffer}}},
+                {"expect", expect}};
     }
     /// Reads "meta"; false with `error` naming the key at fault.
     static bool FromJson(const nlohmann::json& j, ReplayMeta& out, std::string& error) {
@@ -77,6 +86,33 @@ struct ReplayMeta {
             return false;
         }
         out.expect = j["expect"];
+        return ReadAssists(j, out, error);
+    }
+
+private:
+    // Files recorded before the assists existed have no "assists": both were off.
+    static bool ReadAssists(const nlohmann::json& j, ReplayMeta& out, std::string& error) {
+        if (!j.contains("assists")) return true;
+        const nlohmann::json& a = j["assists"];
+        if (!a.is_object()) {
+            error = "\"meta.assists\" must be an object such as {\"coyoteTime\": false, "
+                    "\"jumpBuffer\": false}";
+            return false;
+        }
+        for (auto& [name, value] : a.items()) {
+            bool* into = name == "coyoteTime" ? &out.coyoteTime
+                         : name == "jumpBuffer" ? &out.jumpBuffer
+                                                : nullptr;
+            if (!into) {
+                error = "\"meta.assists." + name + "\" is not an assist (coyoteTime, jumpBuffer)";
+                return false;
+            }
+            if (!value.is_boolean()) {
+                error = "\"meta.assists." + name + "\" must be true or false";
+                return false;
+            }
+            *into = value.get<bool>();
+        }
         return true;
     }
 };
@@ -163,6 +199,9 @@ public:
         m_meta.scene = engine.ActiveScene().name;
         m_meta.level = GameManager::Instance().LevelSelected;
         m_meta.seed = seed;
+        const ControlSettings& controls = ControlSettings::Of(engine);
+        m_meta.coyoteTime = controls.coyoteTime();
+        m_meta.jumpBuffer = controls.jumpBuffer();
     }
     /// Writes the file; `report` is the run's summary (RunReport::Build).
     bool Finish(const nlohmann::ordered_json& report, const std::filesystem::path& file,
@@ -229,6 +268,7 @@ public:
         m_game = std::make_unique<Game>(config);
         Engine& engine = m_game->engine();
         GameManager::Instance().LevelSelected = m_meta.level;
+        ControlSettings::Of(engine).UseAssistsForRun(m_meta.coyoteTime, m_meta.jumpBuffer);
         if (!m_game->Start(m_meta.scene, error)) return false;
         auto& sims = m_game->sdk().simulators();
         m_headless = std::make_unique<sdk::sim::HeadlessFullScreenPresenter>(

@@ -54,7 +54,10 @@ bool EventSystem::TakesKey(Key key) const {
     }
     std::vector<FocusTarget> targets = ui.FocusTargets();
     if (targets.empty()) return false;
-    return !FocusNavigator::IsDirection(command) || !RunButtonsAmong(targets);
+    if (!FocusNavigator::IsDirection(command)) return true;
+    // Run buttons hidden while the keyboard is in use still run by the arrows.
+    return !RunButtonsAmong(targets) && !ui.ActionButtonInTheOpen(InputState::kActionLeft) &&
+           !ui.ActionButtonInTheOpen(InputState::kActionRight);
 }
 
 void EventSystem::SetFocus(Button* button) { m_focus = button; }

@@ -159,10 +159,10 @@ std::vector<UiDrawItem> UiWorld::DrawList() const {
     return out;
 }
 
-Catchers UiWorld::PointerCatchers() const {
+Catchers UiWorld::PointerCatchers(bool honourGroups) const {
     Catchers out;
     Walk([&](const GameObject& o, const Rect& rect, const GroupState& group) {
-        if (group.blocksRaycasts && CatchesPointer(o)) out.emplace_back(&o, rect);
+        if ((group.blocksRaycasts || !honourGroups) && CatchesPointer(o)) out.emplace_back(&o, rect);
     });
     return out;
 }
@@ -191,6 +191,18 @@ std::vector<FocusTarget> UiWorld::FocusTargets() const {
             out.push_back({b, rect});
     });
     return out;
+}
+
+bool UiWorld::ActionButtonInTheOpen(std::string_view action) const {
+    if (action.empty()) return false;
+    Catchers catchers = PointerCatchers(false);
+    bool found = false;
+    Walk([&](const GameObject& o, const Rect& rect, const GroupState&) {
+        Button* b = o.GetComponent<Button>();
+        if (!found && b && b->IsLive() && b->interactable && b->action == action)
+            found = PointerReaches(catchers, *b, rect);
+    });
+    return found;
 }
 
 std::optional<Rect> UiWorld::FocusRectOf(const Button& button) const {

@@ -63,6 +63,10 @@ public:
     /// pointer going down at one of a few points of theirs on the screen (so not covered by a
     /// blocker or a later canvas), in hierarchy order back to front, with their screen rects.
     std::vector<FocusTarget> FocusTargets() const;
+    /// Whether a live, interactable Button with `action` lies in the open: a pointer going down
+    /// on it would press it were no CanvasGroup to take it out of the pointer's reach (so not
+    /// one covered by a panel or a later canvas). Hidden run buttons still run by their keys.
+    bool ActionButtonInTheOpen(std::string_view action) const;
     /// `button` is one of FocusTargets(), with that rect; empty when it is not.
     std::optional<Rect> FocusRectOf(const Button& button) const;
 
@@ -84,7 +88,8 @@ private:
     template <class Visit>
     void Walk(Visit&& visit) const;
     /// Objects that catch the pointer, back to front, with their screen rects.
-    std::vector<std::pair<const GameObject*, Rect>> PointerCatchers() const;
+    /// `honourGroups` false: as if every CanvasGroup blocked raycasts.
+    std::vector<std::pair<const GameObject*, Rect>> PointerCatchers(bool honourGroups = true) const;
     /// Whether a pointer going down at one of the sample points of `rect` presses `button`.
     bool PointerReaches(const std::vector<std::pair<const GameObject*, Rect>>& catchers,
                         const Button& button, const Rect& rect) const;

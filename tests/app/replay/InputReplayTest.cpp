@@ -169,6 +169,34 @@ TEST(ReplayMeta, NeedsASceneAndAnExpectation) {
     EXPECT_NE(error.find("meta.level"), std::string::npos);
 }
 
+// Recordings made before the assists existed have no "assists": both were off.
+TEST(ReplayMeta, SaysWhichAssistsWereOnAndOldFilesMeanOff) {
+    const nlohmann::json base = {{"scene", "GamePlay"}, {"expect", {{"result", "won"}}}};
+    ReplayMeta m;
+    std::string error;
+    ASSERT_TRUE(ReplayMeta::FromJson(base, m, error)) << error;
+    EXPECT_FALSE(m.coyoteTime);
+    EXPECT_FALSE(m.jumpBuffer);
+
+    m.jumpBuffer = true;
+    ReplayMeta back;
+    ASSERT_TRUE(ReplayMeta::FromJson(m.ToJson(), back, error)) << error;
+    EXPECT_FALSE(back.coyoteTime);
+    EXPECT_TRUE(back.jumpBuffer);
+
+    struct Bad {
+        nlohmann::json assists;
+        const char* named;
+    };
+    for (const Bad& bad : {Bad{true, "meta.assists"}, Bad{{{"coyoteTime", 1}}, "meta.assists.coyoteTime"},
+                           Bad{{{"doubleJump", true}}, "meta.assists.doubleJump"}}) {
+        nlohmann::json j = base;
+        j["assists"] = bad.assists;
+        EXPECT_FALSE(ReplayMeta::FromJson(j, m, error)) << bad.named;
+        EXPECT_NE(error.find(bad.named), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace lh
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/ReplayRun.hpp"
+#include "flow/PrefKeys.hpp"
+#include "gameplay/ControlSettings.hpp"
 
 namespace lh {
 namespace {
@@ -51,6 +53,30 @@ TEST(ShippedReplays, ARecordingThatExpectsTheWrongEndFails) {
     cl.replay = dir / "broken.json";
     EXPECT_EQ(RunReplay(cl, AssetsDir()), 2);
     std::filesystem::remove_all(dir);
+}
+
+// A replay plays with the assists it recorded and stores nothing of them.
+TEST(ShippedReplays, AReplayPlaysWithTheAssistsItRecorded) {
+    auto data = std::filesystem::temp_directory_path() / "ledgehop-replay-assists-test";
+    std::filesystem::remove_all(data);
+    InputRecording r;
+    r.frames = 5;
+    for (bool on : {false, true}) {
+        ReplayMeta meta{"GamePlay", 0, 5489u, {{"result", "playing"}}};
+        meta.coyoteTime = on;
+        meta.jumpBuffer = !on;
+        ReplaySession session(r, meta, {AssetsDir(), data, false, std::nullopt, std::nullopt, {}});
+        std::string error;
+        ASSERT_TRUE(session.Start(error)) << error;
+        while (session.Step()) {
+        }
+        const ControlSettings& settings = ControlSettings::Of(session.engine());
+        EXPECT_EQ(settings.coyoteTime(), on);
+        EXPECT_EQ(settings.jumpBuffer(), !on);
+        EXPECT_FALSE(session.engine().prefs().HasKey(PrefKeys::kCoyoteTime));
+        EXPECT_FALSE(session.engine().prefs().HasKey(PrefKeys::kJumpBuffer));
+    }
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

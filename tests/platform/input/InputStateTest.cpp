@@ -96,6 +96,30 @@ TEST_F(InputTest, TouchCountFollowsFingersAndMultiTouchOffKeepsOnlyTheFirst) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
+// The touch controls ask which device came last: presses count, releases and direct action
+// presses (replays, other sources) do not, nor does a key held down again by auto-repeat.
+TEST_F(InputTest, EachDeviceKnowsWhenItWasLastPressed) {
+    EXPECT_EQ(input.lastDevice(), InputDevice::None);
+    input.TouchBegin(0, {10, 10});
+    input.PressKey(Key::Space);
+    input.PressKey(Key::Space);
+    input.PointerDown({10, 10});
+    input.PressKey(Key::GamepadStickLeft);
+    engine.Tick(kFrame);
+    EXPECT_EQ(input.lastUse(InputDevice::Touch), 1);
+    EXPECT_EQ(input.lastUse(InputDevice::Keyboard), 2);
+    EXPECT_EQ(input.lastUse(InputDevice::Mouse), 3);
+    EXPECT_EQ(input.lastUse(InputDevice::Gamepad), 4);
+    EXPECT_EQ(input.lastDevice(), InputDevice::Gamepad);
+    input.TouchEnd(0, {10, 10});
+    input.ReleaseKey(Key::Space);
+    input.ActionPress(InputState::kActionJump);
+    engine.Tick(kFrame);
+    EXPECT_EQ(input.lastDevice(), InputDevice::Gamepad);
+    EXPECT_EQ(input.lastUse(InputDevice::Keyboard), 2);
+    EXPECT_FALSE(input.touchOnly()) << "a desktop";
+}
+
 TEST_F(InputTest, MalformedPointerStreamsAreRefusedWithAMessage) {
     engine.Tick(kFrame);
     LogCapture log;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiFixture.hpp"
 
@@ -144,6 +145,46 @@ TEST_F(EventSystemTest, AKeyAndTheOnScreenButtonOfOneActionReachTheSameBinding) 
     input.PressKey(Key::A);
     engine.Tick(kFrame);
     EXPECT_EQ(TakeCalls(), (Calls{"policy(cover)"}));
+}
+
+// A CanvasGroup fades what is below it (nested groups multiply) and, not blocking raycasts,
+// takes it out of the pointer's and the focus's reach; the action still presses its button,
+// and the arrow keys still run while the run button is only hidden, not covered by a panel.
+TEST_F(EventSystemTest, AGroupFadesAndFreesItsButtonFromThePointerButNotFromItsAction) {
+    left->action = InputState::kActionLeft;
+    CanvasGroup& outer = canvas->gameObject().AddComponent<CanvasGroup>();
+    CanvasGroup& inner = left->gameObject().AddComponent<CanvasGroup>();
+    outer.alpha = 0.5f;
+    inner.alpha = 0.5f;
+    auto alphaOfLeft = [&] {
+        for (const UiDrawItem& item : UiWorld::Of(engine).DrawList())
+            if (&item.graphic->gameObject() == &left->gameObject()) return item.alpha;
+        return -1.0f;
+    };
+    EXPECT_FLOAT_EQ(alphaOfLeft(), 0.25f);
+    inner.alpha = 0;
+    EXPECT_EQ(alphaOfLeft(), -1.0f) << "not drawn at all";
+
+    inner.blocksRaycasts = false;
+    Click({100, 100});
+    EXPECT_TRUE(TakeCalls().empty()) << "the pointer passes through";
+    EXPECT_FALSE(UiWorld::Of(engine).FocusRectOf(*left).has_value());
+    EXPECT_TRUE(UiWorld::Of(engine).ActionButtonInTheOpen(InputState::kActionLeft));
+    EXPECT_FALSE(events->TakesKey(Key::LeftArrow)) << "the arrow runs, it moves no focus";
+    input.PressKey(Key::LeftArrow);
+    engine.Tick(kFrame);
+    input.ReleaseKey(Key::LeftArrow);
+    engine.Tick(kFrame);
+    EXPECT_EQ(TakeCalls(), (Calls{"OnLeftdown(-1)", "OnUp", "LevelSelect(2)"}));
+
+    // A panel over it: now the button is covered, and the arrows move the focus.
+    Button& panel = MakeButton("Panel", canvas->gameObject(), {0, 0}, {640, 360});
+    EXPECT_FALSE(UiWorld::Of(engine).ActionButtonInTheOpen(InputState::kActionLeft));
+    EXPECT_TRUE(events->TakesKey(Key::LeftArrow));
+    panel.gameObject().SetActive(false);
+    inner.SetEnabled(false);
+    Click({100, 100});
+    EXPECT_EQ(TakeCalls().size(), 3u) << "a disabled group does nothing";
 }
 
 TEST_F(EventSystemTest, TheCurrentEventSystemIsTheLiveOneThatBecameLiveFirst) {
