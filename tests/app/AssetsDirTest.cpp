@@ -42,8 +42,11 @@ TEST(AssetsDir, TheProgramFindsItsAssetsInTheBuildTreeTheSourceTreeAndTheInstall
     const Case cases[] = {
         {"beside the program", "build/ledgehop", {"build/assets", "assets"}, {}, "build/assets"},
         {"a build folder in the source tree", "build/ledgehop", {"assets"}, {}, "assets"},
-        {"installed under a prefix", "prefix/bin/ledgehop", {"prefix/share/ledgehop/assets"},
-         {"prefix/bin/assets"}, "prefix/share/ledgehop/assets"},
+        {"installed under a prefix",
+         "prefix/bin/ledgehop",
+         {"prefix/share/ledgehop/assets"},
+         {"prefix/bin/assets"},
+         "prefix/share/ledgehop/assets"},
         {"nothing near the program", "elsewhere/bin/ledgehop", {}, {"elsewhere/assets"}, ""},
     };
     for (const Case& c : cases) {
