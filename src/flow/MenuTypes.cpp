@@ -1,5 +1,6 @@
 #include "flow/MenuTypes.hpp"
 
+#include "flow/ControlToggles.hpp"
 #include "flow/MainMenu.hpp"
 #include "flow/QuitButton.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -16,6 +17,7 @@ void RegisterMenuTypes(TypeRegistry& registry) {
     RewardedVideoAdCaller::Register(registry);
     ShopHand::Register(registry);
     SettingPopup::Register(registry);
+    ControlToggles::Register(registry);
     QuitButton::Register(registry);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/ControlToggles.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/TouchControls.hpp"
 #include "gameplay/ControlSettings.hpp"
@@ -19,6 +20,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InputModule.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/UiTypes.hpp"
 #include "platform/ui/UiWorld.hpp"
 
@@ -201,6 +203,41 @@ TEST(ControlSettingsTest, AssistsForARunAreNotStored) {
     EXPECT_FALSE(engine.prefs().HasKey(PrefKeys::kJumpBuffer));
     settings.SetJumpBuffer(false);
     EXPECT_EQ(engine.prefs().GetInt(PrefKeys::kJumpBuffer), 0);
+}
+
+// The settings panel's toggles: each press steps its setting, stores it and relabels the toggle;
+// the labels show the stored settings when the panel opens.
+TEST(ControlTogglesTest, EachPressStepsStoresAndRelabelsItsSetting) {
+    Engine engine;
+    RegisterUiTypes(engine);
+    engine.prefs().SetInt(PrefKeys::kJumpBuffer, 1);
+    GameObject& panel = engine.CreateObject("Panel");
+    Text& touch = engine.CreateObject("Touch", &panel).AddComponent<Text>();
+    Text& coyote = engine.CreateObject("Coyote", &panel).AddComponent<Text>();
+    Text& buffer = engine.CreateObject("Buffer", &panel).AddComponent<Text>();
+    panel.SetActive(false);
+    auto& toggles = panel.AddComponent<ControlToggles>();
+    toggles.TouchLabel = &touch;
+    toggles.CoyoteLabel = &coyote;
+    toggles.BufferLabel = &buffer;
+    panel.SetActive(true);
+    EXPECT_EQ(touch.text, "Touch: Auto");
+    EXPECT_EQ(coyote.text, "Coyote: Off");
+    EXPECT_EQ(buffer.text, "Buffer: On") << "as stored";
+
+    const PreferenceStore& prefs = engine.prefs();
+    for (auto [label, stored] : {std::pair{"Touch: On", 1}, {"Touch: Off", 2}, {"Touch: Auto", 0}}) {
+        toggles.TouchControlsBtn();
+        EXPECT_EQ(touch.text, label);
+        EXPECT_EQ(prefs.GetInt(PrefKeys::kTouchControls), stored);
+    }
+    toggles.CoyoteTimeBtn();
+    EXPECT_EQ(coyote.text, "Coyote: On");
+    EXPECT_EQ(prefs.GetInt(PrefKeys::kCoyoteTime), 1);
+    EXPECT_TRUE(ControlSettings::Of(engine).coyoteTime()) << "the running game sees it at once";
+    toggles.JumpBufferBtn();
+    EXPECT_EQ(buffer.text, "Buffer: Off");
+    EXPECT_EQ(prefs.GetInt(PrefKeys::kJumpBuffer), 0);
 }
 
 }  // namespace
