@@ -23,8 +23,7 @@ TEST(AdsTestButton, ShowsOnlyInADevelopmentBuildOrInDebugMode) {
                           Case{"release, DevMode 2", false, 2, false},
                           Case{"development", true, std::nullopt, true}}) {
         SCOPED_TRACE(c.name);
-        MenuGame game("adstest",
-                      [&c](GameConfig& config) { config.development = c.development; });
+        MenuGame game("adstest", [&c](GameConfig& config) { config.development = c.development; });
         if (c.devMode) game.prefs().SetInt("DevMode", *c.devMode);
         game.Start("LevelSelection");
         GameObject* button = game.engine().FindIncludingInactive("Canvas/AdsTestButton");

@@ -79,10 +79,11 @@ TEST(MenuLinks, EachButtonOpensItsLinkAndALinkThatCannotOpenShowsAToast) {
         const char* button;
         std::string address;
     };
-    const std::vector<Case> cases = {{"Canvas/RateButton", kStoreWebPage},
-                                     {"Canvas/PolicyButton", KitPolicyAddress()},
-                                     {"Canvas/MoreGamesButton", "https://ledgehop.example.com/games"},
-                                     {kSettingsRate, kStoreWebPage}};
+    const std::vector<Case> cases = {
+        {"Canvas/RateButton", kStoreWebPage},
+        {"Canvas/PolicyButton", KitPolicyAddress()},
+        {"Canvas/MoreGamesButton", "https://ledgehop.example.com/games"},
+        {kSettingsRate, kStoreWebPage}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         std::vector<std::string> opened;
@@ -102,8 +103,8 @@ TEST(MenuLinks, EachButtonOpensItsLinkAndALinkThatCannotOpenShowsAToast) {
         }
         const std::vector<java::HeadlessToastPresenter::Shown> shown = toasts.ShownToasts();
         ASSERT_EQ(shown.size(), toastsBefore + 1);
-        EXPECT_EQ(shown.back(), (java::HeadlessToastPresenter::Shown{
-                                    "The link could not be opened", false}));
+        EXPECT_EQ(shown.back(),
+                  (java::HeadlessToastPresenter::Shown{"The link could not be opened", false}));
     }
 }
 
