@@ -138,7 +138,9 @@ TEST(ConsentPreferencesTest, APressWhileAnotherRequestRunsEndsWithThePanelHidden
         ConsentWorld world([](sdk::sim::ConsentSimSettings& s) { s.neverAnswer = true; });
         SettingsUi ui(*world.engine);
         world.Frame();
-        if (!ownRequest) ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
+        if (!ownRequest) {
+            ASSERT_TRUE(ConsentManager::GatherConsent(false, false, nullptr));
+        }
         ui.preferences.OpenSettings();
         world.Run(ConsentPreferences::kWaitForRunningSeconds - 1);
         EXPECT_TRUE(ui.panel.activeSelf()) << "still waiting";
