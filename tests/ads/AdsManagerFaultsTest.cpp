@@ -70,6 +70,14 @@ void WatchRewarded(KitWorld& world, Tally& tally, bool paysReward = true) {
     world.Run(16);  // longer than any rewarded ad with its late events
 }
 
+// The address sanitizer holds freed memory in quarantine (256 MB by default), so resident
+// memory grows under it whatever the code does; handler and lingering-ad counts still hold.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 long ResidentKilobytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -216,7 +224,9 @@ const FaultRow kRows[] = {
          EXPECT_EQ(handlers(), handlersBefore);
          EXPECT_LE(world.Admob().LingeringAdCount(), AdNetworkAdmob::kLingeringAds + 1);
          EXPECT_TRUE(ThreadDispatcher::adEventsQueueEmpty());
-         EXPECT_LT(ResidentKilobytes() - residentAfterWarmUp, 16 * 1024) << "kB";
+         if (kResidentMemoryIsMeaningful) {
+             EXPECT_LT(ResidentKilobytes() - residentAfterWarmUp, 16 * 1024) << "kB";
+         }
      }},
     {"init that takes long",
      [](SimSettings& s) { s.admob.initLatency = s.max.initLatency = 30; },

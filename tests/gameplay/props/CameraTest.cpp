@@ -211,7 +211,7 @@ protected:
     /// Keeps the feet at `y`, grounded or not, for `seconds`.
     void Hold(float y, bool grounded, float seconds) {
         player.transform().SetPosition({0, y, 0});
-        controller->isGrounded = grounded;
+        if (controller) controller->isGrounded = grounded;
         Run(seconds);
     }
     Vector3 CamPos() const { return cam.transform().Position(); }
@@ -276,6 +276,7 @@ TEST_F(PlatformerFollowTest, MovesAtItsTwoTopSpeedsAndLooksAheadLikeTheCameraCon
 
 TEST_F(PlatformerFollowTest, WithoutAPlayerControllerItFollowsTheHeightAndSaysSo) {
     engine.Destroy(*controller);
+    controller = nullptr;
     LogCapture log;
     engine.Tick(kFrame);
     Hold(2.5f, false, 0.2f);
