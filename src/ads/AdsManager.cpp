@@ -122,6 +122,7 @@ void AdsManager::Awake() {
     state.instance = this;
     SetCurrent(this);
     engine().DontDestroyOnLoad(gameObject());
+    // The engine's debug chatter is for developers; warnings and errors stay on regardless.
     Log::SetEnabled(AdConstants::IsDebugBuild());
 }
 

@@ -147,6 +147,21 @@ TEST(AdsManagerStartup, AMissingAdapterEndsTheRoutineWithAClearError) {
     }
 }
 
+TEST(AdsManagerStartup, ReleaseBuildSilencesDebugLinesOnlyWarningsAndErrorsStayOn) {
+    WorldOptions options;
+    options.developmentBuild = false;
+    KitWorld world(std::move(options));
+    ASSERT_EQ(world.AddKit(), "");
+    world.Run(0.1f);
+    LogCapture log;
+    Log::Debug("gameover");
+    Log::Warning("preferences: a warning");
+    Log::Error("preferences: cannot store key \"coins\"");
+    EXPECT_FALSE(log.Contains("gameover"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
 TEST(AdsManagerStartup, MemoryIsMeasuredInTenthsAndReportedInWholeBuckets) {
     struct Case {
         int megabytes;

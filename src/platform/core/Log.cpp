@@ -85,7 +85,7 @@ struct LogState {
         logger->flush_on(spdlog::level::trace);
     }
 
-    std::atomic<bool> enabled{true};
+    std::atomic<bool> enabled{true};  // debug lines only
     // dist_sink_mt locks its own list, so sinks come and go while other threads write.
     std::shared_ptr<spdlog::sinks::dist_sink_mt> fanOut;
     std::shared_ptr<spdlog::sinks::sink> console;
@@ -142,7 +142,7 @@ void Log::Exception(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = SharedState();
-    if (!state.enabled.load(std::memory_order_relaxed)) return;
+    if (level == LogLevel::Debug && !state.enabled.load(std::memory_order_relaxed)) return;
     {
         std::lock_guard lock(state.captureMutex);
         for (auto& capture : state.captures) capture->entries.push_back({level, std::string(text)});

@@ -30,8 +30,12 @@ public:
     static void Exception(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    /// The on/off switch: while off, no line reaches any sink or capture. On by default.
+    /// The debug-line switch (the kit turns it off outside debug builds): while off, debug lines
+    /// reach no sink or capture. Warnings, errors and exceptions always reach the console, the
+    /// file and the captures: a failing store or loader must be heard in every build. On by
+    /// default.
     static void SetEnabled(bool enabled);
+    /// True while debug lines are written.
     static bool Enabled();
 
     /// Also write every line to this file (appending); replaces an earlier file. Errors opening
@@ -43,8 +47,8 @@ public:
     static void SetConsole(bool on);
 };
 
-/// Test aid: collects every line written while it lives (lines written with the log switched
-/// off are not collected). Several captures may live at once.
+/// Test aid: collects every line written while it lives (debug lines written while they are
+/// switched off are not collected). Several captures may live at once.
 class LogCapture {
 public:
     LogCapture();

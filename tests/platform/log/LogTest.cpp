@@ -138,22 +138,28 @@ TEST_F(LogTest, FileThatCannotBeOpenedIsReportedAndTheLogGoesOn) {
     EXPECT_TRUE(capture.Contains("still here"));
 }
 
-TEST_F(LogTest, SwitchedOffDropsEveryLineEverywhere) {
+TEST_F(LogTest, SwitchedOffDropsDebugLinesButKeepsWarningsAndErrorsEverywhere) {
     const fs::path file = m_root / "ledgehop.log";
     Log::OpenFile(file);
     LogCapture capture;
     Log::SetEnabled(false);
     EXPECT_FALSE(Log::Enabled());
     Log::Debug("gameover");
-    Log::Error("hidden error");
+    Log::Warning("kept warning");
+    Log::Error("kept error");
+    Log::Exception("kept exception");
     Log::SetEnabled(true);
     Log::Debug("shown");
     Log::CloseFile();
 
-    EXPECT_THAT(capture.Lines(), ::testing::ElementsAre("shown"));
+    EXPECT_THAT(capture.Lines(), ::testing::ElementsAre("kept warning", "kept error",
+                                                        "kept exception", "shown"));
     std::vector<std::string> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], ::testing::EndsWith("[debug] shown"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[0], ::testing::EndsWith("[warning] kept warning"));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("[error] kept error"));
+    EXPECT_THAT(lines[2], ::testing::EndsWith("[exception] kept exception"));
+    EXPECT_THAT(lines[3], ::testing::EndsWith("[debug] shown"));
 }
 
 // Points the process's stderr at a file while it lives.
