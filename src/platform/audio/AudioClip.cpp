@@ -48,6 +48,12 @@ std::shared_ptr<AudioClip> AudioClip::FromJson(const nlohmann::json& d, std::str
         error = "field \"length\": expected the clip's length in seconds, a number above 0";
         return nullptr;
     }
+    if (d["length"].get<double>() > kMaxLength) {
+        error = "field \"length\": " + d["length"].dump() + " s is longer than the longest clip, " +
+                std::to_string(static_cast<int>(kMaxLength)) +
+                " s (a clip's whole sound is held in memory)";
+        return nullptr;
+    }
     bool hasGenerator = d.contains("generator"), hasFile = d.contains("file");
     if (hasGenerator == hasFile) {
         error = "a clip names exactly one of \"generator\" and \"file\"";

@@ -18,6 +18,11 @@ namespace lh {
 /// clip plays.
 class AudioClip {
 public:
+    /// Longest clip in seconds. The desktop back-end holds a clip's whole sound in memory
+    /// (about 0.3 MB per second while it is made), so an hour of music would cost a gigabyte;
+    /// five minutes is more than any of the game's sounds or loops needs.
+    static constexpr float kMaxLength = 300.0f;
+
     /// `length` in seconds (negative values count as 0); exactly one of `generator` and `file`
     /// is expected to be set.
     AudioClip(std::string name, float length, std::string generator = {}, std::string file = {},
@@ -38,7 +43,8 @@ public:
     /// Reads a description file; null with `error` naming the field on failure.
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& descriptionFile,
                                            std::string& error);
-    /// Reads a description; `name` names the clip. Null with `error` on failure.
+    /// Reads a description; `name` names the clip. Null with `error` on failure, also for a
+    /// length above kMaxLength.
     static std::shared_ptr<AudioClip> FromJson(const nlohmann::json& description, std::string name,
                                                std::string& error);
 

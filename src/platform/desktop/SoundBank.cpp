@@ -45,7 +45,19 @@ std::vector<std::uint8_t> SoundBank::WavBytes(const std::vector<std::int16_t>& s
     return b;
 }
 
-SoundBank::SoundBank(std::filesystem::path assetsDir) : m_assets(std::move(assetsDir)) {}
+SoundBank::SoundBank(std::filesystem::path assetsDir, double maxHeldSeconds)
+    : m_assets(std::move(assetsDir)), m_maxHeldSeconds(maxHeldSeconds) {}
+
+bool SoundBank::Reserve(const AudioClip& clip) {
+    if (m_heldSeconds + clip.length() > m_maxHeldSeconds) {
+        Log::Error("desktop: clip \"" + clip.name() + "\" (" + std::to_string(clip.length()) +
+                   " s) is not played: the sounds in memory would pass " +
+                   std::to_string(static_cast<int>(m_maxHeldSeconds)) + " s");
+        return false;
+    }
+    m_heldSeconds += clip.length();
+    return true;
+}
 
 SoundBank::~SoundBank() {
     for (auto& [key, e] : m_entries) {
@@ -81,9 +93,19 @@ Mix_Chunk* SoundBank::Get(const AudioClip& clip) {
     auto [it, fresh] = m_entries.try_emplace(key);
     Entry& e = it->second;
     if (fresh) {
+        if (!Reserve(clip)) {
+            e.failed = true;
+            return nullptr;
+        }
         if (!clip.file().empty()) {
             std::string error;
             auto path = ResolveAssetPath(m_assets, clip.file(), error);
+            std::error_code ec;
+            if (path && std::filesystem::file_size(*path, ec) > kMaxFileBytes && !ec) {
+                error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                        " MB, which would be decoded whole into memory";
+                path.reset();
+            }
             if (path) e.chunk = Mix_LoadWAV(path->string().c_str());
             if (!e.chunk) {
                 Log::Error("desktop: cannot play clip \"" + clip.name() +

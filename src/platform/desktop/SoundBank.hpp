@@ -19,8 +19,14 @@ namespace lh::desktop {
 /// Chunks by clip. Main thread only (the workers only synthesise samples).
 class SoundBank {
 public:
-    /// Reads sound files from `assetsDir`. Needs an open mixer.
-    explicit SoundBank(std::filesystem::path assetsDir);
+    /// Seconds of sound the bank holds at most, over all its clips: three of the longest.
+    static constexpr double kMaxHeldSeconds = 900;
+    /// Largest sound file read, in bytes: a file is decoded whole into memory.
+    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+    /// Reads sound files from `assetsDir`. Needs an open mixer. A clip that would take the
+    /// sounds held past `maxHeldSeconds` is not made (logged once, naming the clip).
+    explicit SoundBank(std::filesystem::path assetsDir, double maxHeldSeconds = kMaxHeldSeconds);
     /// Waits for the synthesis still running and frees every chunk.
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
@@ -53,7 +59,12 @@ private:
     static std::string KeyOf(const AudioClip& clip);
     void Finish(const std::string& name, Entry& entry);
 
+    /// False, logged, when `clip` would take the sounds held past the budget; else counts it.
+    bool Reserve(const AudioClip& clip);
+
     std::filesystem::path m_assets;
+    double m_maxHeldSeconds;
+    double m_heldSeconds = 0;  // lengths of the clips made or being made
     std::map<std::string, Entry> m_entries;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/SoundSynth.hpp"
 
+#include "platform/audio/AudioClip.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -697,6 +699,14 @@ bool SoundSynth::Generate(const std::string& generator, const nlohmann::json& pa
     }
     if (!(seconds > 0) || !std::isfinite(seconds) || sampleRate < 8000) {
         error = "generator \"" + generator + "\": the length must be above 0 seconds";
+        return false;
+    }
+    // Every sample is held in memory while it is mixed: the bound keeps a bad length from
+    // taking the machine's memory.
+    if (seconds > AudioClip::kMaxLength || sampleRate > kMaxSampleRate) {
+        error = "generator \"" + generator + "\": " + std::to_string(seconds) +
+                " s is longer than the longest clip, " +
+                std::to_string(static_cast<int>(AudioClip::kMaxLength)) + " s";
         return false;
     }
     if (!parameters.is_null() && !parameters.is_object()) {

@@ -19,6 +19,8 @@ class SoundSynth {
 public:
     /// Samples per second of the generated sounds.
     static constexpr int kSampleRate = 44100;
+    /// Highest sample rate Generate accepts.
+    static constexpr int kMaxSampleRate = 192000;
 
     /// The generators and the parameters each accepts (all optional):
     /// click {pitch}, toggle {pitch}, coin {pitch}, jump {from, to}, explosion {seed},
@@ -28,8 +30,9 @@ public:
     /// start so the loop has no seam.
     static const std::vector<std::string_view>& Generators();
 
-    /// The samples of `generator` for `seconds` (above 0) at `sampleRate`; false with `error`
-    /// naming the generator or the parameter when one is unknown or has a wrong value.
+    /// The samples of `generator` for `seconds` (above 0, at most AudioClip::kMaxLength) at
+    /// `sampleRate` (8000 to kMaxSampleRate); false with `error` naming the generator or the
+    /// parameter when one is unknown or has a wrong value.
     static bool Generate(const std::string& generator, const nlohmann::json& parameters,
                          float seconds, int sampleRate, std::vector<std::int16_t>& out,
                          std::string& error);

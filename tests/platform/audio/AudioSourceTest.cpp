@@ -171,6 +171,7 @@ TEST(AudioClipDescription, ReadsGeneratedAndFileClipsAndNamesWhatIsWrong) {
     const Case cases[] = {
         {R"({"generator": "coin"})", "\"length\""},
         {R"({"length": 0, "generator": "coin"})", "above 0"},
+        {R"({"length": 100000, "generator": "music"})", "100000 s is longer than the longest clip, 300 s"},
         {R"({"length": "1", "generator": "coin"})", "\"length\""},
         {R"({"length": 1})", "exactly one of"},
         {R"({"length": 1, "generator": "a", "file": "b.ogg"})", "exactly one of"},

@@ -7,7 +7,9 @@
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/AudioTypes.hpp"
 #include "platform/audio/AudioWorld.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/desktop/Mixer.hpp"
+#include "platform/desktop/SoundBank.hpp"
 
 namespace lh::desktop {
 namespace {
@@ -91,6 +93,22 @@ TEST_F(MixerTest, VolumesFollowTheSources) {
     music->mute = true;
     Sync();
     EXPECT_EQ(Mix_Volume(channel, -1), 0);
+}
+
+TEST_F(MixerTest, TheBankRefusesClipsPastItsBudgetOfHeldSoundByName) {
+    SoundBank bank(LEDGEHOP_SOURCE_DIR "/assets", 1.0);
+    const AudioClip first("first", 0.45f, "coin");
+    const AudioClip second("second", 0.45f, "coin", {}, {{"pitch", 500}});
+    const AudioClip third("third", 0.45f, "click");
+    LogCapture log;
+    for (const AudioClip* clip : {&first, &second, &third}) bank.Get(*clip);
+    bank.WaitIdle();
+    EXPECT_NE(bank.Get(first), nullptr);
+    EXPECT_NE(bank.Get(second), nullptr);
+    EXPECT_EQ(bank.Get(third), nullptr);
+    EXPECT_FALSE(bank.Pending(third));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("clip \"third\" (0.450000 s) is not played"));
 }
 
 }  // namespace

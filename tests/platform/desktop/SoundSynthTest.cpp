@@ -114,6 +114,7 @@ TEST(SoundSynth, BadRequestsNameWhatIsWrong) {
         {"coin", {{"pitch", 5}}, 1, "parameter \"pitch\" must be a number from 100"},
         {"jump", {{"height", 3}}, 1, "unknown parameter \"height\" (expected from, to)"},
         {"click", {}, 0, "length must be above 0"},
+        {"music", {}, 301, "longer than the longest clip, 300 s"},
         {"click", nlohmann::json::array(), 1, "parameters must be an object"},
     };
     for (const Case& c : cases) {
