@@ -94,9 +94,17 @@ TEST(SimSettingsTest, TheRealisticPresetIsHarsherAndTheFileStillOverridesIt) {
 
 TEST(SimSettingsTest, BadInputIsAnErrorNamingTheFileAndTheKey) {
     struct Case {
-        const char* json;
+        std::string json;
         std::vector<std::string> fragments;
     };
+    // Nested far beyond any settings file, under a known key and at the top.
+    std::string deepArray = R"({"timeScale": )", deepObject;
+    for (int i = 0; i < 100000; ++i) {
+        deepArray += "[";
+        deepObject += R"({"admob": )";
+    }
+    deepArray += std::string(100000, ']') + "}";
+    deepObject += "1" + std::string(100000, '}');
     const std::vector<Case> cases = {
         {R"({"admob": {"banner": {"fillrate": 0.5}}})",
          {"sim.json", "unknown key \"admob.banner.fillrate\"", "fillRate"}},
@@ -131,9 +139,14 @@ TEST(SimSettingsTest, BadInputIsAnErrorNamingTheFileAndTheKey) {
          {"unknown key \"max.interstitial.rewardGap\""}},
         {R"([1, 2])", {"sim.json", "object at the top"}},
         {"{\"seed\": 1,\n \"admob\": {", {"sim.json", "not valid JSON", "line 2"}},
+        {R"({"timeScale": 1e999})",
+         {"sim.json: not valid JSON at line 1, column 15", "number overflow", "1e999"}},
+        {"1e1021", {"sim.json: not valid JSON at line 1, column 1", "number overflow"}},
+        {deepArray, {"sim.json: ", "nested deeper than 256 levels", "column 270"}},
+        {deepObject, {"sim.json: ", "nested deeper than 256 levels", "column 2561"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
+        SCOPED_TRACE(c.json.substr(0, 80));
         const auto result = ParseSimSettings(c.json, "sim.json");
         ASSERT_FALSE(result);
         for (const auto& fragment : c.fragments)
@@ -152,6 +165,10 @@ TEST(SimSettingsTest, LoadReadsTheFileAndReportsAMissingOne) {
     const auto missing = LoadSimSettings(dir.Path() / "nope.json");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error.find("nope.json"), std::string::npos) << missing.error;
+
+    const auto folder = LoadSimSettings(dir.Path());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error, dir.Path().string() + ": is a folder, not a simulator settings file");
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/JsonText.hpp"
 
 namespace lh::sdk::sim {
 
@@ -446,20 +449,22 @@ SimSettings RealisticSimSettings() {
 
 SimSettingsResult ParseSimSettings(std::string_view text, std::string_view source) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // nlohmann's message already says where: "at line 3, column 5".
-        return {std::nullopt, std::string(source) + ": not valid JSON: " + e.what()};
-    }
+    if (std::string error; !JsonText::Parse(text, root, error))
+        return {std::nullopt, std::string(source) + ": " + error};
     try {
         return {Read(Reader(source), root), {}};
     } catch (const SettingsError& e) {
         return {std::nullopt, e.what()};
+    } catch (const json::exception& e) {
+        // Every read checks its type first; should one slip, it is still the file's fault.
+        return {std::nullopt, std::string(source) + ": " + e.what()};
     }
 }
 
 SimSettingsResult LoadSimSettings(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return {std::nullopt, file.string() + ": is a folder, not a simulator settings file"};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {std::nullopt, file.string() + ": cannot open the simulator settings file"};
     std::ostringstream text;
