@@ -1,6 +1,7 @@
 #include "app/CommandLine.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -27,6 +28,13 @@ bool ParseNumber(std::string_view text, T& out) {
 
 constexpr int kMinWindowSide = 64;     // pixels: smaller leaves no room for any panel
 constexpr int kMaxWindowSide = 16384;  // pixels: beyond any display or texture
+constexpr double kMaxRunSeconds = 365.0 * 86400;  // a year; longer is surely a slip
+constexpr long kMaxRunFrames = 365L * 86400 * 60;  // a year of frames at 60 a second
+
+// The value as the message shows it; "nothing" when the option was last on the line.
+std::string Quoted(std::string_view value) {
+    return value.data() ? "\"" + std::string(value) + "\"" : std::string("nothing");
+}
 
 /// "1600x720" into its two sides, each within the limits.
 bool ParseWindowSize(std::string_view text, std::pair<int, int>& out) {
@@ -70,14 +78,19 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
             if (!value(v) || v.empty()) return "--scene needs a build index or a name";
             out.scene = std::string(v);
         } else if (arg == "--seconds") {
+            // from_chars reads "nan" and "inf" too, which no comparison below refuses alone.
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0)
-                return "--seconds needs a number of seconds, 0 or more";
+            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s < 0 ||
+                s > kMaxRunSeconds)
+                return "--seconds needs a number of seconds from 0 to " +
+                       std::to_string(static_cast<long>(kMaxRunSeconds)) + " (a year), got " +
+                       Quoted(v);
             out.seconds = s;
         } else if (arg == "--frames") {
             long n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0)
-                return "--frames needs a whole number, 0 or more";
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n > kMaxRunFrames)
+                return "--frames needs a whole number from 0 to " + std::to_string(kMaxRunFrames) +
+                       " (a year at 60 frames a second), got " + Quoted(v);
             out.frames = n;
         } else if (arg == "--seed") {
             std::uint32_t s = 0;

@@ -49,7 +49,17 @@ TEST(CommandLine, RejectsBadInputNamingTheOption) {
         {{"--seconds"}, "--seconds"},
         {{"--seconds", "abc"}, "--seconds"},
         {{"--seconds", "-1"}, "--seconds"},
+        // from_chars reads these as numbers; none is a length of run.
+        {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 31536000"},
+        {{"--seconds", "inf"}, "--seconds needs a number of seconds from 0 to 31536000"},
+        {{"--seconds", "-infinity"}, "--seconds"},
+        {{"--seconds", "1e300"}, "got \"1e300\""},
+        {{"--seconds", "31536001"}, "--seconds"},
         {{"--frames", "1.5"}, "--frames"},
+        {{"--frames", "9223372036854775807"}, "--frames needs a whole number from 0 to 1892160000"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--frames", "-0x10"}, "--frames"},
+        {{"--frames"}, "--frames needs a whole number from 0 to 1892160000 (a year at 60 frames a second), got nothing"},
         {{"--seed", "-3"}, "--seed"},
         {{"--data-dir"}, "--data-dir"},
         {{"--bogus"}, "--bogus"},
@@ -64,8 +74,17 @@ TEST(CommandLine, RejectsBadInputNamingTheOption) {
     for (const Case& c : cases) {
         CommandLine cl;
         std::string error = Parse(c.args, cl);
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.args[0] << " gave: " << error;
+        const char* shown = c.args.size() > 1 ? c.args[1] : c.args[0];
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << shown << " gave: " << error;
     }
+}
+
+TEST(CommandLine, TakesTheLongestRunsItAllows) {
+    CommandLine seconds, frames;
+    ASSERT_EQ(Parse({"--seconds", "31536000"}, seconds), "");
+    EXPECT_EQ(*seconds.seconds, 31536000.0);
+    ASSERT_EQ(Parse({"--frames", "1892160000"}, frames), "");
+    EXPECT_EQ(*frames.frames, 1892160000L);
 }
 
 }  // namespace
