@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdsManager.hpp"
+#include "flow/CoinBalance.hpp"
 #include "flow/LevelRunStats.hpp"
 #include "flow/MainCameraSettings.hpp"
 #include "flow/PrefKeys.hpp"
@@ -143,7 +144,7 @@ void Main::Start() {
 }
 
 void Main::OnCoins() {
-    coinsCounter += kCoinValue;
+    coinsCounter = CoinBalance::SaturatingAdd(coinsCounter, kCoinValue);
     Play(&SoundManager::coinpick);
     SetText(Cointxt, std::to_string(coinsCounter), "Cointxt", *this);
 }
@@ -171,9 +172,7 @@ void Main::OnLevelWin() {
     SetText(adtxt, "+" + std::to_string(coinsCounter), "adtxt", *this);
     // What the panel shows is stored at once: every way off it (Next, Menu, the settings
     // panel's navigation, quitting the app) keeps the coins and the next level's unlock.
-    PreferenceStore& prefs = engine().prefs();
-    const std::int32_t balance = prefs.GetInt(PrefKeys::kCoins) + coinsCounter;
-    prefs.SetInt(PrefKeys::kCoins, balance);
+    const std::int32_t balance = CoinBalance::Add(engine().prefs(), coinsCounter, "Main");
     m_coinsStored = true;
     StoreLevel(NextLevel(m_levelIndex));
     SetText(txt, std::to_string(balance), "txt", *this);
@@ -200,11 +199,17 @@ void Main::WatchRewardedVideo(int sreward) {
                      " is skipped");
         return;
     }
-    // The reward may arrive after this scene has gone; it then pays nothing.
+    // The reward event may come long after the ad closed, when the player has left the panel
+    // and the scene: what it pays is then taken from the attempt as it stood at the request.
     Ref<Main> self(this);
+    const LateReward late{&engine(), sreward, coinsCounter, tempskin, m_coinsStored,
+                          m_coinsDoubled};
     ads->ShowRewarded(
-        [self] {
-            if (Main* main = self.Get()) main->foradmob();
+        [self, late] {
+            if (Main* main = self.Get())
+                main->foradmob();
+            else
+                PayLate(late);
         },
         kRewardedPlacement);
 }
@@ -269,21 +274,59 @@ void Main::ForCoins() {
         return;
     }
     // After a win the balance holds this attempt's coins once already: add the second half.
-    const std::int32_t added = m_coinsStored ? coinsCounter : 2 * coinsCounter;
-    coinsCounter *= 2;
-    PreferenceStore& prefs = engine().prefs();
-    prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + added);
+    const std::int64_t added = (m_coinsStored ? 1 : 2) * static_cast<std::int64_t>(coinsCounter);
+    coinsCounter = CoinBalance::SaturatingAdd(coinsCounter, coinsCounter);
+    const std::int32_t balance = CoinBalance::Add(engine().prefs(), added, "Main");
     m_coinsStored = true;
     m_coinsDoubled = true;
-    SetText(txt, std::to_string(prefs.GetInt(PrefKeys::kCoins)), "txt", *this);
+    SetText(txt, std::to_string(balance), "txt", *this);
     if (GameObject* offer = TextObject(adtxt, true)) offer->SetActive(false);
+}
+
+void Main::PayLate(const LateReward& late) {
+    PreferenceStore& prefs = late.engine->prefs();
+    const std::string code = std::to_string(late.reward);
+    switch (late.reward) {
+        case kRewardSkinUnlock:
+            prefs.SetInt(PrefKeys::HandKey(late.hand), PrefKeys::kYes);
+            Log::Warning("Main: the hand reward came after its level had gone; hand " +
+                         std::to_string(late.hand) + " is owned now");
+            return;
+        case kRewardCoins: {
+            if (late.coinsDoubled) {
+                Log::Warning("Main: a late double-coins reward for coins already doubled is "
+                             "ignored");
+                return;
+            }
+            const std::int64_t added =
+                (late.coinsStored ? 1 : 2) * static_cast<std::int64_t>(late.coins);
+            const std::int32_t balance = CoinBalance::Add(prefs, added, "Main");
+            Log::Warning("Main: the double-coins reward came after its panel had gone; " +
+                         std::to_string(added) + " coins are added, the balance is " +
+                         std::to_string(balance));
+            return;
+        }
+        case kRewardNextLevel:
+            // The win stored the coins and the next level's unlock; only an attempt that never
+            // stored them has something left to pay.
+            if (!late.coinsStored) CoinBalance::Add(prefs, late.coins, "Main");
+            Log::Warning("Main: the next-level reward came after its level had gone; the coins "
+                         "are stored and no scene is loaded");
+            return;
+        case kRewardRevive:
+            Log::Warning("Main: the revive reward came after its level had gone; there is no "
+                         "character left to revive");
+            return;
+        default:
+            Log::Warning("Main: a late reward with code " + code + " pays nothing");
+            return;
+    }
 }
 
 void Main::OnLoadNext() {
     // After a win or the double-coins reward this attempt's coins are in the balance already.
     if (!m_coinsStored) {
-        PreferenceStore& prefs = engine().prefs();
-        prefs.SetInt(PrefKeys::kCoins, prefs.GetInt(PrefKeys::kCoins) + coinsCounter);
+        CoinBalance::Add(engine().prefs(), coinsCounter, "Main");
         m_coinsStored = true;
     }
     Play(&SoundManager::buttonClick);

@@ -11,6 +11,7 @@
 
 namespace lh {
 
+class Engine;
 class GameObject;
 class PlayerController;
 class Text;
@@ -87,6 +88,20 @@ public:
     std::int32_t ActiveLevelIndex() const { return m_levelIndex; }
 
 private:
+    /// What a reward pays when it arrives after its Main has gone: the attempt as it stood when
+    /// the ad was asked for. The engine outlives every scene and the ads manager that holds
+    /// the callback, so the pointer is valid whenever the callback runs.
+    struct LateReward {
+        Engine* engine;
+        std::int32_t reward;  // currentreward of the request
+        std::int32_t coins;   // coinsCounter
+        std::int32_t hand;    // tempskin
+        bool coinsStored;
+        bool coinsDoubled;
+    };
+    /// Pays `late` into the stored preferences once, and logs what it paid.
+    static void PayLate(const LateReward& late);
+
     void ForSkinUnlock();
     void ForRevive();
     void ForCoins();

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "ads/LinkOpener.hpp"
+#include "flow/CoinBalance.hpp"
 #include "flow/MenuHelpers.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -166,8 +167,7 @@ void MainMenu::OnCoinSelect() {
         }
         return;
     }
-    const int newBalance = balance - price;
-    prefs.SetInt(PrefKeys::kCoins, newBalance);
+    const int newBalance = CoinBalance::Add(prefs, -static_cast<std::int64_t>(price), Who());
     prefs.SetInt(PrefKeys::HandKey(temp), PrefKeys::kYes);
     menu::SetButtonChild(hands, temp, menu::kLockChild, false, Who());
     if (Text* coins = Coins.Get()) coins->text = std::to_string(newBalance);

@@ -19,7 +19,10 @@ using Event = test::ProgressionRecorder::Event;
 
 // A level world with the kit started and a build list whose scene 2 only counts its loads.
 struct MainWorld {
-    MainWorld() : level((Start(), world)) { world.prefs.SetInt(PrefKeys::kCoins, 120); }
+    explicit MainWorld(std::function<void(sdk::sim::SimSettings&)> tune = {})
+        : world(std::move(tune)), level((Start(), world)) {
+        world.prefs.SetInt(PrefKeys::kCoins, 120);
+    }
     void Start() {
         auto scene = [this](Engine&) {
             ++gameplayLoads;
@@ -176,6 +179,53 @@ TEST(Main, TheAttemptsCoinsAreStoredOnceWhetherDoubledOrNot) {
         w.world.Frame();
         EXPECT_EQ(w.gameplayLoads, 1);
     }
+}
+
+// Rewards that arrive a minute after their ad closed, as late SDK events do.
+void LateRewards(sdk::sim::SimSettings& settings) {
+    for (sdk::sim::AdFormatSettings* rewarded : {&settings.max.rewarded, &settings.admob.rewarded}) {
+        rewarded->faults.rewardAfterClose = 1;
+        rewarded->rewardGap = 60;
+    }
+}
+
+TEST(Main, ADoubleCoinsRewardArrivingAfterNextIsStillPaidOnce) {
+    MainWorld w(LateRewards);
+    w.world.Frame();
+    for (int i = 0; i < 3; ++i) w.level.main->OnCoins();
+    w.level.main->OnLevelWin();
+    w.world.Run(8.0f);
+    w.level.main->WatchRewardedVideo(Main::kRewardCoins);
+    w.world.Run(10.0f);  // the ad has closed after its 5 s; its reward is still on its way
+    EXPECT_EQ(w.world.fullScreen.Count(SimFormat::Rewarded), 1);
+    EXPECT_EQ(w.Stored(), 150);
+    w.level.main->OnLoadNext();
+    w.world.Frame();
+    ASSERT_EQ(w.gameplayLoads, 1);
+    LogCapture log;
+    w.world.Run(70.0f);  // the reward comes a minute after the close
+    EXPECT_EQ(w.Stored(), 180) << "the second half of the doubled coins";
+    EXPECT_TRUE(log.Contains("double-coins reward came after its panel had gone"));
+    w.world.Run(5.0f);
+    EXPECT_EQ(w.Stored(), 180);
+}
+
+TEST(Main, CoinSumsStopAtTheLargestBalanceAndSaySo) {
+    MainWorld w;
+    w.world.prefs.SetInt(PrefKeys::kCoins, 2147483600);
+    w.world.Frame();
+    for (int i = 0; i < 17; ++i) w.level.main->OnCoins();
+    LogCapture log;
+    w.level.main->OnLevelWin();
+    EXPECT_EQ(w.Stored(), 2147483647);
+    EXPECT_EQ(w.level.txt->text, "2147483647");
+    EXPECT_TRUE(log.Contains("coins 2147483600 + 170 is past the largest storable balance"));
+    EXPECT_TRUE(log.Contains("123 coins are not kept"));
+    w.world.Run(8.0f);
+    w.level.main->WatchRewardedVideo(Main::kRewardCoins);
+    w.world.Run(12.0f);
+    EXPECT_EQ(w.Stored(), 2147483647);
+    EXPECT_EQ(w.level.txt->text, "2147483647");
 }
 
 TEST(Main, TwoPressesWithinTheGuardMakeOneRequest) {
