@@ -40,11 +40,23 @@ void RewardedVideoAdCaller::WatchRewardedVideo() {
                      " stays locked");
         return;
     }
-    // The reward may come after the menu scene is gone; the weak reference then drops it.
+    // The reward may come after the menu scene is gone: the hand is then still owned, though
+    // no button is left to select it.
     Ref<RewardedVideoAdCaller> self(this);
+    Engine* owner = &engine();
+    const std::optional<int> hand = menu::IndexFromName(gameObject().name());
     ads->ShowRewarded(
-        [self] {
-            if (RewardedVideoAdCaller* caller = self.Get()) caller->VideoWatches();
+        [self, owner, hand] {
+            if (RewardedVideoAdCaller* caller = self.Get()) {
+                caller->VideoWatches();
+            } else if (hand) {
+                owner->prefs().SetInt(PrefKeys::HandKey(*hand), PrefKeys::kYes);
+                Log::Warning("RewardedVideoAdCaller: the reward came after the menu had gone; hand " +
+                             std::to_string(*hand) + " is owned now");
+            } else {
+                Log::Error("RewardedVideoAdCaller: a late reward for a button whose name is no "
+                           "hand index unlocks nothing");
+            }
         },
         kPlacement);
 }

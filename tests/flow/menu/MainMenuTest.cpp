@@ -3,11 +3,13 @@
 #include <fstream>
 
 #include "MenuTestWorld.hpp"
+#include "ads/AdsManager.hpp"
 #include "flow/MainMenu.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
 #include "flow/characterchange.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/core/Device.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/render/Animator.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
@@ -190,6 +192,24 @@ TEST(MainMenu, TheAdRewardUnlocksAndSelectsTheViewedHandAndRequestsPauseForASeco
     EXPECT_EQ(game.prefs().GetInt("HandSelected"), 9);
     EXPECT_EQ(Worn(game.engine(), "Wearer"), Head(9));
     EXPECT_FALSE(menu->adbtn->activeSelf());
+}
+
+TEST(MainMenu, AHandRewardArrivingAfterTheMenuHasGoneStillOwnsTheHand) {
+    MenuGame game("late-reward");
+    game.Start();
+    auto* menu = game.OnCamera<MainMenu>();
+    menu->HandSelect(9);
+    menu->OnSelectionBtn();
+    AdsManager* ads = AdsManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    game.engine().LoadScene("GamePlay");
+    game.engine().Tick(Game::kHeadlessFrame);
+    game.engine().Tick(Game::kHeadlessFrame);
+    ASSERT_EQ(game.engine().FindObjectOfType<RewardedVideoAdCaller>(true), nullptr);
+    LogCapture log;
+    ads->InvokeReward();  // the earned reward, a minute late
+    EXPECT_EQ(game.prefs().GetInt("Hand9"), 1);
+    EXPECT_TRUE(log.Contains("hand 9 is owned now"));
 }
 
 TEST(MainMenu, ThePolicyButtonOpensTheKitsOneAddress) {
