@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -232,17 +233,29 @@ void LoadValues(sqlite3* db, const std::string& fileName,
         }
         std::string key = Text(row, 0);
         if (sqlite3_column_type(row, 1) == SQLITE_INTEGER) {
+            constexpr sqlite3_int64 kMin = std::numeric_limits<int>::min();
+            constexpr sqlite3_int64 kMax = std::numeric_limits<int>::max();
             sqlite3_int64 value = sqlite3_column_int64(row, 1);
-            if (value >= std::numeric_limits<int>::min() &&
-                value <= std::numeric_limits<int>::max()) {
+            if (value >= kMin && value <= kMax) {
                 values.emplace(std::move(key), static_cast<int>(value));
                 return;
             }
+            // Read as absent, the key would be seeded afresh (a balance back to its first-run
+            // value) and the stored number overwritten at once. The nearest 32-bit value keeps
+            // the key present and the number in the file until the game stores that key.
+            const int nearest = static_cast<int>(std::clamp(value, kMin, kMax));
+            Log::Error("preferences file " + fileName + ": key " + Quote(key) + " holds " +
+                       std::to_string(value) + ", beyond a signed 32-bit integer; it reads as " +
+                       std::to_string(nearest) + ", the nearest one, and " +
+                       std::to_string(value) +
+                       " stays in the file until the game stores that key again");
+            values.emplace(std::move(key), nearest);
+            return;
         }
         Log::Error("preferences file " + fileName + ": key " + Quote(key) + " holds " +
                    Describe(row, 1) +
-                   ", not a signed 32-bit integer; it reads as absent and stays in the file until "
-                   "the game stores that key again");
+                   ", not a signed 32-bit integer; it reads as absent, so the game may store a "
+                   "new value under that key, which replaces it in the file");
     });
 }
 

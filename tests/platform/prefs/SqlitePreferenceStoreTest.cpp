@@ -160,7 +160,7 @@ TEST_F(SqlitePreferenceStoreTest, WritesReplacementsAndDeletionsSurviveReopen) {
     EXPECT_FALSE(store->HasKey("Level0"));
 }
 
-TEST_F(SqlitePreferenceStoreTest, EditedValuesOutsideIntAreReportedReadAbsentAndStayInTheFile) {
+TEST_F(SqlitePreferenceStoreTest, EditedValuesThatAreNoIntAreReportedAndReadAbsentOrNearest) {
     SqlitePreferenceStore::Open(m_file)->SetInt("coins", 500);
     RawExec(m_file,
             "INSERT INTO prefs(key, value) VALUES ('big', 2147483648), ('small', -2147483649), "
@@ -169,14 +169,21 @@ TEST_F(SqlitePreferenceStoreTest, EditedValuesOutsideIntAreReportedReadAbsentAnd
         LogCapture capture;
         auto store = SqlitePreferenceStore::Open(m_file);
         EXPECT_EQ(capture.Count(LogLevel::Error), 6);
-        for (std::string fragment : {"\"big\" holds 2147483648", "\"small\" holds -2147483649",
-                                     "\"word\" holds the text \"lots\"", "\"half\" holds the real",
-                                     "\"bytes\" holds a blob of 2 bytes", "a key that is a blob"}) {
+        for (std::string fragment :
+             {"\"big\" holds 2147483648, beyond a signed 32-bit integer; it reads as 2147483647",
+              "\"small\" holds -2147483649, beyond a signed 32-bit integer; it reads as "
+              "-2147483648",
+              "\"word\" holds the text \"lots\"", "\"half\" holds the real",
+              "\"bytes\" holds a blob of 2 bytes", "a key that is a blob"}) {
             EXPECT_TRUE(capture.Contains(fragment)) << fragment;
         }
         for (const std::string& line : capture.Lines())
             EXPECT_NE(line.find(m_file.string()), std::string::npos) << line;
-        for (std::string key : {"big", "small", "word", "half", "bytes", "key"}) {
+        // Numbers past the range are present, at the nearest value, so nothing seeds them anew.
+        EXPECT_TRUE(store->HasKey("big"));
+        EXPECT_EQ(store->GetInt("big"), INT_MAX);
+        EXPECT_EQ(store->GetInt("small"), INT_MIN);
+        for (std::string key : {"word", "half", "bytes", "key"}) {
             EXPECT_FALSE(store->HasKey(key)) << key;
             EXPECT_EQ(store->GetInt(key, -1), -1) << key;
         }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "flow/firebasecall.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
@@ -241,6 +243,46 @@ TEST(GameFlowScenario, MenuOnTheWinPanelKeepsTheCoinsShownAndTheNextLevel) {
     ASSERT_NE(coins, nullptr);
     EXPECT_EQ(coins->GetComponent<Text>()->text, "520");
     EXPECT_TRUE(game.engine().Find("Canvas/Levels/List/1")->GetChild(0)->activeSelf());
+}
+
+/// Runs `sql` on the store's file behind the game's back, as someone with the sqlite3 tool
+/// would; the first column of the last row, or "" when there is none.
+std::string RawSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string last;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &last, nullptr);
+    }
+    sqlite3_close(db);
+    return last;
+}
+
+TEST(GameFlowScenario, AStoredBalanceBeyondThirtyTwoBitsIsNeitherReseededNorLost) {
+    test::TempDir data;
+    const fs::path file = data.Path() / "prefs.sqlite3";
+    SqlitePreferenceStore::Open(file)->SetInt("coins", 1);
+    RawSql(file, "UPDATE prefs SET value = 5000000000 WHERE key = 'coins'");
+    {
+        LogCapture log;
+        Game game(Config(data.Path()));
+        std::string error;
+        ASSERT_TRUE(game.Start(std::nullopt, error)) << error;
+        ASSERT_TRUE(Enter(game, "0.Main Menu", 2));
+        game.RunHeadless(std::nullopt, 2L);
+        GameObject* coins = game.engine().Find("Canvas/CoinBox/Coins");
+        ASSERT_NE(coins, nullptr);
+        EXPECT_EQ(coins->GetComponent<Text>()->text, "2147483647");
+        EXPECT_TRUE(log.Contains("holds 5000000000, beyond a signed 32-bit integer; it reads as "
+                                 "2147483647"));
+        EXPECT_TRUE(log.Contains("5000000000 stays in the file"));
+    }
+    EXPECT_EQ(RawSql(file, "SELECT value FROM prefs WHERE key = 'coins'"), "5000000000");
 }
 
 }  // namespace
