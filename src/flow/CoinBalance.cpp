@@ -26,10 +26,13 @@ std::int32_t CoinBalance::Add(PreferenceStore& prefs, std::int64_t amount, std::
     const std::int32_t result = SaturatingAdd(balance, amount);
     const std::int64_t exact = static_cast<std::int64_t>(balance) + amount;
     if (result != exact) {
+        const bool above = exact > result;
         Log::Warning(std::string(who) + ": coins " + std::to_string(balance) +
                      (amount < 0 ? " - " + std::to_string(-amount) : " + " + std::to_string(amount)) +
-                     " is past the largest storable balance; " + std::to_string(result) +
-                     " is stored and " + std::to_string(exact - result) + " coins are not kept");
+                     (above ? " is past the largest" : " is below the smallest") +
+                     " storable balance; " + std::to_string(result) + " is stored and " +
+                     std::to_string(above ? exact - result : result - exact) +
+                     " coins are not kept");
     }
     prefs.SetInt(PrefKeys::kCoins, result);
     return result;
