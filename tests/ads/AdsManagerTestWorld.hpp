@@ -153,7 +153,7 @@ public:
         engine.reset();
         sims.reset();
         java::JavaRuntime::Install(m_previousJava);
-        Log::SetEnabled(true);  // a release-build manager switches the process-wide log off
+        Log::SetEnabled(true);  // a release-build manager switches the debug lines off
     }
 
     KitWorld(const KitWorld&) = delete;

@@ -217,7 +217,7 @@ TEST(SettingPopup, NavigationUnpausesStopsTweensHidesTheMrecAndLoadsItsScene) {
         EXPECT_EQ(w.world.LoadsOf(row.loads), 1);
         EXPECT_EQ(w.world.TotalLoads(), 1);
     }
-    Log::SetEnabled(true);  // a release-build ads manager turns the process-wide log off
+    Log::SetEnabled(true);  // a release-build ads manager turns the debug lines off
 }
 
 TEST(SettingPopup, BackHidesTheSettingsButtonAndTheLoadingSceneTargetIsKept) {

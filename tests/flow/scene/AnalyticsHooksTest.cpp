@@ -221,7 +221,7 @@ TEST(ForBigBanner, AsksForTheMrecWhileItsPanelIsShown) {
     EXPECT_TRUE(ads.MrecStatus);
     panel.SetActive(false);
     EXPECT_FALSE(ads.MrecStatus);
-    Log::SetEnabled(true);  // a release-build ads manager turns the process-wide log off
+    Log::SetEnabled(true);  // a release-build ads manager turns the debug lines off
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
         GameConfig config;
         config.assetsDir = fs::path(LEDGEHOP_SOURCE_DIR) / "assets";
         config.dataDir = data;
-        config.development = true;  // a release build switches the process-wide log off
+        config.development = true;  // a release build switches the debug lines off
         game = std::make_unique<Game>(config);
         GameManager::Instance().LevelSelected = kBarLevel;
         std::string error;

@@ -355,7 +355,7 @@ protected:
         GameConfig config;
         config.assetsDir = fs::path(LEDGEHOP_SOURCE_DIR) / "assets";
         config.dataDir = m_data;
-        config.development = true;  // a release build switches the process-wide log off
+        config.development = true;  // a release build switches the debug lines off
         game = std::make_unique<Game>(config);
         RenderWorld::Of(game->engine())
             .SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));

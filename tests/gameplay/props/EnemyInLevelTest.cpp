@@ -36,7 +36,7 @@ TEST_P(EnemyInLevelTest, EveryEnemyTurnsAtItsPitsAndWallsAndStaysOnItsPlatform) 
     GameConfig config;
     config.assetsDir = fs::path(LEDGEHOP_SOURCE_DIR) / "assets";
     config.dataDir = data;
-    config.development = true;  // a release build switches the process-wide log off
+    config.development = true;  // a release build switches the debug lines off
     Game game(config);
     GameManager::Instance().LevelSelected = GetParam();
     std::string error;
