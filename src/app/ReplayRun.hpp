@@ -284,12 +284,15 @@ public:
     bool Step() {
         Engine& engine = m_game->engine();
         if (m_replay->Finished() || engine.device().QuitRequested()) return false;
-        const float dt = m_replay->NextFrameDuration();
-        engine.Tick(dt);
-        m_game->sdk().AdvanceClock(dt);
+        engine.Tick(m_replay->NextFrameDuration());
+        // The frame as the engine played it (clamped to its longest frame): the simulators'
+        // clock keeps the game's time, whatever a recording made by other means holds.
+        m_game->sdk().AdvanceClock(engine.time().unscaledDeltaTime);
         return true;
     }
     Engine& engine() { return m_game->engine(); }
+    /// The game with its SDKs; after a successful Start.
+    Game& game() { return *m_game; }
     long frame() const { return m_replay ? m_replay->frame() : 0; }
     /// The run report as --report writes it.
     nlohmann::ordered_json Report() { return RunReport::Build(engine(), frame(), &m_shows); }
@@ -314,11 +317,18 @@ inline int RunReplay(const CommandLine& cl, const std::filesystem::path& assetsD
     InputRecording recording;
     ReplayMeta meta;
     std::string error;
-    if (!InputRecording::Load(file, recording, error) ||
-        !ReplayMeta::FromJson(recording.meta, meta, error)) {
-        if (error.rfind('"', 0) != 0) error = "\"" + file.string() + "\": " + error;
+    if (!InputRecording::Load(file, recording, error)) {  // the error names the file
         std::fprintf(stderr, "ledgehop: --replay %s\n", error.c_str());
         return 2;
+    }
+    if (!ReplayMeta::FromJson(recording.meta, meta, error)) {
+        std::fprintf(stderr, "ledgehop: --replay \"%s\": %s\n", file.string().c_str(),
+                     error.c_str());
+        return 2;
+    }
+    for (const std::string& note : recording.notes) {
+        std::fprintf(stderr, "ledgehop: --replay \"%s\": %s\n", file.string().c_str(),
+                     note.c_str());
     }
     ReplaySession session(recording, meta,
                           {assetsDir, cl.dataDir, cl.development, cl.internet, cl.simFile, cl.seed});

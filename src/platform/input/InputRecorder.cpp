@@ -1,9 +1,13 @@
 #include "platform/input/InputRecorder.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "platform/core/JsonText.hpp"
 #include "platform/input/InputState.hpp"
 
 namespace lh {
@@ -45,11 +49,31 @@ bool IsPointer(RecordedEvent::Kind k) {
 // Frame durations closer than this to frameTime are the same frame length.
 constexpr float kDurationTolerance = 1e-6f;
 
-// Reads a two-number array; false when it is not one.
+// Reads a two-number array; false when it is not one or a number is beyond a float's range.
 bool ReadPair(const nlohmann::json& j, Vector2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+// A screen size of whole pixels within the limit; false when it is not one.
+bool ReadSize(const nlohmann::json& j, Vector2& out) {
+    constexpr float kMax = static_cast<float>(InputRecording::kMaxScreenSide);
+    return ReadPair(j, out) && out.x >= 1 && out.y >= 1 && out.x <= kMax && out.y <= kMax;
+}
+
+// A frame's seconds as the engine plays them: at most kMaxFrameTime. A longer one is cut,
+// with `longest` keeping the longest seen for the note.
+float PlayableFrameTime(double seconds, double& longest) {
+    if (seconds <= InputRecording::kMaxFrameTime) return static_cast<float>(seconds);
+    longest = std::max(longest, seconds);
+    return InputRecording::kMaxFrameTime;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 }  // namespace
@@ -91,7 +115,7 @@ nlohmann::json InputRecording::ToJson() const {
 
 bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std::string& error) {
     out = InputRecording{};
-    if (!j.is_object() || j.value("format", std::string()) != kFormat) {
+    if (!j.is_object() || !j.contains("format") || j["format"] != kFormat) {
         error = std::string("not an input recording (\"format\" must be \"") + kFormat + "\")";
         return false;
     }
@@ -101,21 +125,30 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
         return false;
     }
     if (j.contains("frameTime")) {
-        if (!j["frameTime"].is_number() || !(j["frameTime"].get<float>() > 0)) {
+        // As a double: a float would make 1e300 infinite before the check.
+        if (!j["frameTime"].is_number() || !(j["frameTime"].get<double>() > 0)) {
             error = "\"frameTime\" must be a number of seconds above 0";
             return false;
         }
-        out.frameTime = j["frameTime"].get<float>();
+        double longest = 0;
+        out.frameTime = PlayableFrameTime(j["frameTime"].get<double>(), longest);
+        if (longest > 0)
+            out.notes.push_back("\"frameTime\" " + Seconds(longest) +
+                                " s is longer than a frame lasts; every frame plays " +
+                                Seconds(kMaxFrameTime) + " s");
     }
-    if (!j.contains("frames") || !j["frames"].is_number_integer() || j["frames"].get<long>() < 0) {
-        error = "\"frames\" must be a whole number of frames, 0 or more";
+    if (!j.contains("frames") || !j["frames"].is_number_integer() || j["frames"].get<long>() < 0 ||
+        j["frames"].get<long>() > kMaxFrames) {
+        error = "\"frames\" must be a whole number of frames from 0 to " +
+                std::to_string(kMaxFrames);
         return false;
     }
     out.frames = j["frames"].get<long>();
     if (j.contains("screen")) {
         Vector2 size;
-        if (!ReadPair(j["screen"], size) || size.x < 1 || size.y < 1) {
-            error = "\"screen\" must be [width, height] in pixels";
+        if (!ReadSize(j["screen"], size)) {
+            error = "\"screen\" must be [width, height] in pixels, each 1 to " +
+                    std::to_string(kMaxScreenSide);
             return false;
         }
         out.screenWidth = static_cast<int>(size.x);
@@ -176,8 +209,9 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
             }
             e.action = o["action"].get<std::string>();
         } else {
-            if (!o.contains("size") || !ReadPair(o["size"], e.at) || e.at.x < 1 || e.at.y < 1) {
-                error = where + ": needs \"size\": [width, height]";
+            if (!o.contains("size") || !ReadSize(o["size"], e.at)) {
+                error = where + ": needs \"size\": [width, height], each 1 to " +
+                        std::to_string(kMaxScreenSide) + " pixels";
                 return false;
             }
         }
@@ -188,6 +222,8 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
             error = "\"dt\" must map frame numbers to seconds";
             return false;
         }
+        double longest = 0;
+        long cut = 0, firstCut = -1;
         for (auto& [key, value] : j["dt"].items()) {
             long frame = -1;
             try {
@@ -197,12 +233,21 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
             } catch (const std::exception&) {
                 frame = -1;
             }
-            if (frame < 0 || frame >= out.frames || !value.is_number() || !(value.get<float>() >= 0)) {
+            if (frame < 0 || frame >= out.frames || !value.is_number() || !(value.get<double>() >= 0)) {
                 error = "\"dt\" entry \"" + key + "\": needs a frame number below \"frames\" and seconds";
                 return false;
             }
-            out.frameDurations[frame] = value.get<float>();
+            out.frameDurations[frame] = PlayableFrameTime(value.get<double>(), longest);
+            if (value.get<double>() > kMaxFrameTime) {
+                ++cut;
+                if (firstCut < 0 || frame < firstCut) firstCut = frame;
+            }
         }
+        if (cut > 0)
+            out.notes.push_back("\"dt\": " + std::to_string(cut) + " frame(s) from frame " +
+                                std::to_string(firstCut) + " last longer than a frame (up to " +
+                                Seconds(longest) + " s); each plays " + Seconds(kMaxFrameTime) +
+                                " s");
     }
     return true;
 }
@@ -234,14 +279,22 @@ bool InputRecording::Save(const std::filesystem::path& file, std::string& error)
 
 bool InputRecording::Load(const std::filesystem::path& file, InputRecording& out,
                           std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "\"" + file.string() + "\": cannot be read";
+    const std::string name = "\"" + file.string() + "\": ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = name + "is a folder, not a recording";
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = "\"" + file.string() + "\": not valid JSON";
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        error = name + "cannot be read";
+        return false;
+    }
+    nlohmann::json j;
+    if (!JsonText::Parse(text.str(), j, error)) {
+        error = name + error;
         return false;
     }
     if (!FromJson(j, out, error)) {

@@ -14,7 +14,8 @@
 //    "dt": {"17": 0.0171}}
 // "frame" counts from 0, the first frame recorded. "dt" lists only frames whose duration
 // differs from frameTime. "meta" is the caller's (what to load, what to expect); the input
-// layer keeps it as it is.
+// layer keeps it as it is. A frame time longer than the engine's longest frame is read as that
+// longest frame, as the engine would have played it, and the recording notes it.
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/input/Key.hpp"
 
 namespace lh {
@@ -59,6 +61,12 @@ struct InputRecording {
     static constexpr const char* kFormat = "ledgehop-input";
     static constexpr int kVersion = 1;
     static constexpr float kDefaultFrameTime = 1.0f / 60.0f;  // seconds
+    /// Longest frame a recording plays, in seconds: the engine clamps any longer one to this.
+    static constexpr float kMaxFrameTime = TimeState{}.maximumDeltaTime;
+    /// Most frames a recording may hold: a day of frames at 240 a second.
+    static constexpr long kMaxFrames = 24L * 3600 * 240;
+    /// Largest screen side a recording may name, in pixels.
+    static constexpr int kMaxScreenSide = 16384;
 
     float frameTime = kDefaultFrameTime;  ///< seconds of a frame not listed in frameDurations
     long frames = 0;                      ///< frames recorded
@@ -66,6 +74,9 @@ struct InputRecording {
     nlohmann::json meta = nlohmann::json::object();  ///< the caller's description of the run
     std::vector<RecordedEvent> events;    ///< in frame order, in the order they were applied
     std::map<long, float> frameDurations; ///< frames that lasted other than frameTime
+    /// What reading changed so the file plays (frame times cut to kMaxFrameTime), a line each;
+    /// not written back.
+    std::vector<std::string> notes;
 
     /// Duration of frame `frame` in seconds.
     float FrameDuration(long frame) const;

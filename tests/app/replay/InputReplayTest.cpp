@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,18 @@ TEST(InputRecording, BadFilesNameTheEntryAtFault) {
          [](auto& j) { j["events"].push_back({{"frame", 0}, {"do", "keyUp"}, {"key", "Space"}}); },
          "events[1]: frame 0 is out of order"},
         {"bad duration", [](auto& j) { j["dt"] = {{"3", -1}}; }, "\"dt\" entry \"3\""},
+        {"format of another type", [](auto& j) { j["format"] = 5; }, "not an input recording"},
+        {"no format", [](auto& j) { j.erase("format"); }, "not an input recording"},
+        {"more frames than a day holds", [](auto& j) { j["frames"] = InputRecording::kMaxFrames + 1; },
+         "\"frames\" must be a whole number of frames from 0 to 20736000"},
+        {"frame count beyond a long", [](auto& j) { j["frames"] = 18446744073709551615u; }, "\"frames\""},
+        {"screen beyond a float", [](auto& j) { j["screen"] = {1e300, 720}; }, "\"screen\" must be"},
+        {"screen event past the largest side",
+         [](auto& j) { j["events"][0] = {{"frame", 1}, {"do", "screen"}, {"size", {16385, 720}}}; },
+         "events[0]: needs \"size\""},
+        {"pointer beyond a float",
+         [](auto& j) { j["events"][0] = {{"frame", 1}, {"do", "pointerDown"}, {"id", -1}, {"at", {1e300, 2}}}; },
+         "events[0]: needs a whole \"id\" and \"at\""},
     };
     InputRecording out;
     std::string error;
@@ -120,6 +133,63 @@ TEST(InputRecording, BadFilesNameTheEntryAtFault) {
         EXPECT_FALSE(InputRecording::FromJson(j, out, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// The engine plays no frame longer than its longest one; a recording that says otherwise plays
+// as the engine would have, and says so, instead of moving the game's clocks by ages.
+TEST(InputRecording, FrameTimesBeyondTheLongestFramePlayAsItAndSaySo) {
+    const nlohmann::json plain = {{"format", "ledgehop-input"}, {"version", 1}, {"frames", 10},
+                                  {"frameTime", 0.02}, {"dt", {{"3", InputRecording::kMaxFrameTime}}}};
+    InputRecording r;
+    std::string error;
+    ASSERT_TRUE(InputRecording::FromJson(plain, r, error)) << error;
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_FLOAT_EQ(r.FrameDuration(3), 1.0f / 3.0f);
+
+    nlohmann::json j = plain;
+    j["frameTime"] = 1e300;  // infinite as a float
+    j["dt"] = {{"7", 1e30}, {"5", 2.5}, {"6", 0.01}};
+    ASSERT_TRUE(InputRecording::FromJson(j, r, error)) << error;
+    EXPECT_EQ(r.frameTime, InputRecording::kMaxFrameTime);
+    EXPECT_EQ(r.FrameDuration(5), InputRecording::kMaxFrameTime);
+    EXPECT_EQ(r.FrameDuration(7), InputRecording::kMaxFrameTime);
+    EXPECT_FLOAT_EQ(r.FrameDuration(6), 0.01f);
+    EXPECT_EQ(r.notes,
+              (std::vector<std::string>{
+                  "\"frameTime\" 1e+300 s is longer than a frame lasts; every frame plays 0.333333 s",
+                  "\"dt\": 2 frame(s) from frame 5 last longer than a frame (up to 1e+30 s); each "
+                  "plays 0.333333 s"}));
+}
+
+// What Load refuses before a recording's entries are read: each names the file, and a broken
+// text says where it breaks.
+TEST(InputRecording, LoadRefusesFoldersAndBrokenTextNamingFileAndPlace) {
+    auto dir = std::filesystem::temp_directory_path() / "ledgehop-replay-load-test";
+    std::filesystem::create_directories(dir / "folder.json");
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "{\"a\": ";
+    struct Case {
+        const char* file;
+        std::string text;  // empty: the file is the folder made above
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"folder.json", "", "is a folder, not a recording"},
+        {"comma.json", "{\"format\": \"ledgehop-input\",\n \"frames\": 3,, }",
+         "not valid JSON at line 2, column 14: syntax error while parsing object key - unexpected ','; expected string literal"},
+        {"huge.json", "{\"format\": \"ledgehop-input\", \"version\": 1, \"frames\": 1e999}",
+         "not valid JSON at line 1, column 54: number overflow parsing '1e999'"},
+        {"deep.json", "{\"format\": \"ledgehop-input\", \"version\": 1, \"frames\": 1, \"meta\": " + deep,
+         "arrays and objects nested deeper than 256 levels at line 1, column 1595"},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty()) std::ofstream(dir / c.file) << c.text;
+        InputRecording out;
+        std::string error;
+        EXPECT_FALSE(InputRecording::Load(dir / c.file, out, error)) << c.file;
+        EXPECT_EQ(error, "\"" + (dir / c.file).string() + "\": " + c.message) << c.file;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputRecording, SavesAndLoadsAFileAndReportsAMissingOne) {
