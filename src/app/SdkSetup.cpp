@@ -1,9 +1,12 @@
 #include "app/SdkSetup.hpp"
 
+#include <cmath>
+#include <string>
 #include <thread>
 
 #include "platform/core/Device.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/java/AndroidEmulation.hpp"
 #include "platform/java/HeadlessToastPresenter.hpp"
 #include "platform/java/HeadlessWifiPickerPresenter.hpp"
@@ -75,15 +78,27 @@ void SdkSetup::Attach(Engine& engine) {
 void SdkSetup::AdvanceClock(double seconds) {
     sdk::sim::ManualScheduler* clock = m_simulators->Manual();
     if (!clock) return;
+    if (!std::isfinite(seconds) || seconds < 0) {
+        Log::Error("SDK clock: cannot move by " + std::to_string(seconds) + " s; it stays");
+        return;
+    }
     const double target = clock->Now() + seconds;
     auto due = [clock, target] {
         auto pending = clock->PendingCallbacks();
         return !pending.empty() && pending.front().due <= target;
     };
+    std::size_t released = 0;
     if (due())
         std::thread([&] {
-            while (due()) clock->ReleaseNext();
+            for (; released < kMaxReleasesPerAdvance && due(); ++released) clock->ReleaseNext();
         }).join();
+    if (released == kMaxReleasesPerAdvance && due()) {
+        // Callbacks that re-arm themselves faster than the clock moves: the clock stops at
+        // the last one released, the rest wait for the next move, and the frame goes on.
+        Log::Error("SDK clock: " + std::to_string(released) + " callbacks fell due in one move of " +
+                   std::to_string(seconds) + " s; the rest wait for the next frame");
+        return;
+    }
     if (clock->Now() < target) clock->Advance(target - clock->Now());
 }
 

@@ -2,6 +2,7 @@
 // The SDKs of one run: the simulators behind the AdMob, MAX, UMP, Firebase and GameAnalytics
 // interfaces and the Java bridge's Android emulation, handed to the engine for the kit.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,9 +46,14 @@ public:
     /// Points the engine's SdkServices at the simulators, and the device's app-state and
     /// screen-size notifications at the simulators (AdMob's app state, adaptive sizes).
     void Attach(Engine& engine);
+    /// Most callbacks one AdvanceClock releases; the rest wait for the next.
+    static constexpr std::size_t kMaxReleasesPerAdvance = 10000;
+
     /// With the manual clock: moves it by `seconds`, the callbacks that fall due released in
     /// order on a thread of their own (the real SDKs answer off the main thread). Main thread,
-    /// between frames. In real time: nothing.
+    /// between frames. In real time: nothing. At most kMaxReleasesPerAdvance callbacks run,
+    /// the clock then stopping at the last; a negative or non-finite `seconds` is an error
+    /// line and no move.
     void AdvanceClock(double seconds);
     sdk::sim::Simulators& simulators() { return *m_simulators; }
 
