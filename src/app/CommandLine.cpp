@@ -28,7 +28,7 @@ bool ParseNumber(std::string_view text, T& out) {
 
 constexpr int kMinWindowSide = 64;     // pixels: smaller leaves no room for any panel
 constexpr int kMaxWindowSide = 16384;  // pixels: beyond any display or texture
-constexpr double kMaxRunSeconds = 365.0 * 86400;  // a year; longer is surely a slip
+constexpr double kMaxRunSeconds = 365.0 * 86400;   // a year; longer is surely a slip
 constexpr long kMaxRunFrames = 365L * 86400 * 60;  // a year of frames at 60 a second
 
 // The value as the message shows it; "nothing" when the option was last on the line.
@@ -80,8 +80,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
         } else if (arg == "--seconds") {
             // from_chars reads "nan" and "inf" too, which no comparison below refuses alone.
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s < 0 ||
-                s > kMaxRunSeconds)
+            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kMaxRunSeconds)
                 return "--seconds needs a number of seconds from 0 to " +
                        std::to_string(static_cast<long>(kMaxRunSeconds)) + " (a year), got " +
                        Quoted(v);

@@ -95,8 +95,9 @@ void SdkSetup::AdvanceClock(double seconds) {
     if (released == kMaxReleasesPerAdvance && due()) {
         // Callbacks that re-arm themselves faster than the clock moves: the clock stops at
         // the last one released, the rest wait for the next move, and the frame goes on.
-        Log::Error("SDK clock: " + std::to_string(released) + " callbacks fell due in one move of " +
-                   std::to_string(seconds) + " s; the rest wait for the next frame");
+        Log::Error("SDK clock: " + std::to_string(released) +
+                   " callbacks fell due in one move of " + std::to_string(seconds) +
+                   " s; the rest wait for the next frame");
         return;
     }
     if (clock->Now() < target) clock->Advance(target - clock->Now());

@@ -59,7 +59,9 @@ TEST(CommandLine, RejectsBadInputNamingTheOption) {
         {{"--frames", "9223372036854775807"}, "--frames needs a whole number from 0 to 1892160000"},
         {{"--frames", "99999999999999999999"}, "--frames"},
         {{"--frames", "-0x10"}, "--frames"},
-        {{"--frames"}, "--frames needs a whole number from 0 to 1892160000 (a year at 60 frames a second), got nothing"},
+        {{"--frames"},
+         "--frames needs a whole number from 0 to 1892160000 (a year at 60 frames a second), got "
+         "nothing"},
         {{"--seed", "-3"}, "--seed"},
         {{"--data-dir"}, "--data-dir"},
         {{"--bogus"}, "--bogus"},

@@ -80,9 +80,8 @@ public:
         // A syntax error is at the last character read; a number that overflows is the
         // token just read, whose start is the place to look.
         const bool syntax = dynamic_cast<const json::parse_error*>(&ex) != nullptr;
-        const std::size_t index =
-            syntax ? (position > 0 ? position - 1 : 0)
-                   : position - std::min(position, lastToken.size());
+        const std::size_t index = syntax ? (position > 0 ? position - 1 : 0)
+                                         : position - std::min(position, lastToken.size());
         m_error = "not valid JSON at " + Where(m_text, index) + ": " + Reason(ex);
         return false;
     }
@@ -92,9 +91,8 @@ public:
 private:
     bool Open() {
         if (++m_depth <= JsonText::kMaxDepth) return true;
-        m_error = "arrays and objects nested deeper than " +
-                  std::to_string(JsonText::kMaxDepth) + " levels at " +
-                  Where(m_text, FirstTooDeep(m_text));
+        m_error = "arrays and objects nested deeper than " + std::to_string(JsonText::kMaxDepth) +
+                  " levels at " + Where(m_text, FirstTooDeep(m_text));
         return false;
     }
     bool Close() {

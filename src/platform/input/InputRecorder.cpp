@@ -139,8 +139,8 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
     }
     if (!j.contains("frames") || !j["frames"].is_number_integer() || j["frames"].get<long>() < 0 ||
         j["frames"].get<long>() > kMaxFrames) {
-        error = "\"frames\" must be a whole number of frames from 0 to " +
-                std::to_string(kMaxFrames);
+        error =
+            "\"frames\" must be a whole number of frames from 0 to " + std::to_string(kMaxFrames);
         return false;
     }
     out.frames = j["frames"].get<long>();
@@ -233,7 +233,8 @@ bool InputRecording::FromJson(const nlohmann::json& j, InputRecording& out, std:
             } catch (const std::exception&) {
                 frame = -1;
             }
-            if (frame < 0 || frame >= out.frames || !value.is_number() || !(value.get<double>() >= 0)) {
+            if (frame < 0 || frame >= out.frames || !value.is_number() ||
+                !(value.get<double>() >= 0)) {
                 error = "\"dt\" entry \"" + key + "\": needs a frame number below \"frames\" and seconds";
                 return false;
             }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,15 +113,22 @@ TEST(InputRecording, BadFilesNameTheEntryAtFault) {
         {"bad duration", [](auto& j) { j["dt"] = {{"3", -1}}; }, "\"dt\" entry \"3\""},
         {"format of another type", [](auto& j) { j["format"] = 5; }, "not an input recording"},
         {"no format", [](auto& j) { j.erase("format"); }, "not an input recording"},
-        {"more frames than a day holds", [](auto& j) { j["frames"] = InputRecording::kMaxFrames + 1; },
+        {"more frames than a day holds",
+         [](auto& j) { j["frames"] = InputRecording::kMaxFrames + 1; },
          "\"frames\" must be a whole number of frames from 0 to 20736000"},
-        {"frame count beyond a long", [](auto& j) { j["frames"] = 18446744073709551615u; }, "\"frames\""},
-        {"screen beyond a float", [](auto& j) { j["screen"] = {1e300, 720}; }, "\"screen\" must be"},
+        {"frame count beyond a long", [](auto& j) { j["frames"] = 18446744073709551615u; },
+         "\"frames\""},
+        {"screen beyond a float", [](auto& j) { j["screen"] = {1e300, 720}; },
+         "\"screen\" must be"},
         {"screen event past the largest side",
-         [](auto& j) { j["events"][0] = {{"frame", 1}, {"do", "screen"}, {"size", {16385, 720}}}; },
+         [](auto& j) {
+             j["events"][0] = {{"frame", 1}, {"do", "screen"}, {"size", {16385, 720}}};
+         },
          "events[0]: needs \"size\""},
         {"pointer beyond a float",
-         [](auto& j) { j["events"][0] = {{"frame", 1}, {"do", "pointerDown"}, {"id", -1}, {"at", {1e300, 2}}}; },
+         [](auto& j) {
+             j["events"][0] = {{"frame", 1}, {"do", "pointerDown"}, {"id", -1}, {"at", {1e300, 2}}};
+         },
          "events[0]: needs a whole \"id\" and \"at\""},
     };
     InputRecording out;
@@ -139,7 +147,8 @@ TEST(InputRecording, BadFilesNameTheEntryAtFault) {
 // as the engine would have, and says so, instead of moving the game's clocks by ages.
 TEST(InputRecording, FrameTimesBeyondTheLongestFramePlayAsItAndSaySo) {
     const nlohmann::json plain = {{"format", "ledgehop-input"}, {"version", 1}, {"frames", 10},
-                                  {"frameTime", 0.02}, {"dt", {{"3", InputRecording::kMaxFrameTime}}}};
+                                  {"frameTime", 0.02},
+                                  {"dt", {{"3", InputRecording::kMaxFrameTime}}}};
     InputRecording r;
     std::string error;
     ASSERT_TRUE(InputRecording::FromJson(plain, r, error)) << error;
@@ -154,17 +163,18 @@ TEST(InputRecording, FrameTimesBeyondTheLongestFramePlayAsItAndSaySo) {
     EXPECT_EQ(r.FrameDuration(5), InputRecording::kMaxFrameTime);
     EXPECT_EQ(r.FrameDuration(7), InputRecording::kMaxFrameTime);
     EXPECT_FLOAT_EQ(r.FrameDuration(6), 0.01f);
-    EXPECT_EQ(r.notes,
-              (std::vector<std::string>{
-                  "\"frameTime\" 1e+300 s is longer than a frame lasts; every frame plays 0.333333 s",
-                  "\"dt\": 2 frame(s) from frame 5 last longer than a frame (up to 1e+30 s); each "
-                  "plays 0.333333 s"}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           "\"frameTime\" 1e+300 s is longer than a frame lasts; every frame "
+                           "plays 0.333333 s",
+                           "\"dt\": 2 frame(s) from frame 5 last longer than a frame (up to "
+                           "1e+30 s); each plays 0.333333 s"}));
 }
 
 // What Load refuses before a recording's entries are read: each names the file, and a broken
 // text says where it breaks.
 TEST(InputRecording, LoadRefusesFoldersAndBrokenTextNamingFileAndPlace) {
-    auto dir = std::filesystem::temp_directory_path() / "ledgehop-replay-load-test";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("ledgehop-replay-load-test-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir / "folder.json");
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "{\"a\": ";
@@ -176,10 +186,12 @@ TEST(InputRecording, LoadRefusesFoldersAndBrokenTextNamingFileAndPlace) {
     const std::vector<Case> cases = {
         {"folder.json", "", "is a folder, not a recording"},
         {"comma.json", "{\"format\": \"ledgehop-input\",\n \"frames\": 3,, }",
-         "not valid JSON at line 2, column 14: syntax error while parsing object key - unexpected ','; expected string literal"},
+         "not valid JSON at line 2, column 14: syntax error while parsing object key - unexpected "
+         "','; expected string literal"},
         {"huge.json", "{\"format\": \"ledgehop-input\", \"version\": 1, \"frames\": 1e999}",
          "not valid JSON at line 1, column 54: number overflow parsing '1e999'"},
-        {"deep.json", "{\"format\": \"ledgehop-input\", \"version\": 1, \"frames\": 1, \"meta\": " + deep,
+        {"deep.json",
+         "{\"format\": \"ledgehop-input\", \"version\": 1, \"frames\": 1, \"meta\": " + deep,
          "arrays and objects nested deeper than 256 levels at line 1, column 1595"},
     };
     for (const Case& c : cases) {

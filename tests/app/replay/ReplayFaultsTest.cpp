@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,12 @@ namespace {
 
 std::filesystem::path GameAssets() { return std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets"; }
 
+// A folder of its own, apart from other runs of the suite (a sanitizer tree's, say).
 class ScratchFolder {
 public:
     explicit ScratchFolder(const char* name)
-        : m_path(std::filesystem::temp_directory_path() / name) {
+        : m_path(std::filesystem::temp_directory_path() /
+                 (name + ("-" + std::to_string(std::random_device{}())))) {
         std::filesystem::create_directories(m_path);
     }
     ~ScratchFolder() {
@@ -56,7 +59,8 @@ TEST(ReplayFaults, ABadFileEndsWithStatusTwoAndALineNamingIt) {
         {"no-scene.json", header + R"(, "meta": {"expect": {"result": "won"}}})",
          "\"meta.scene\" must name the first scene"},
         {"bad-level.json",
-         header + R"(, "meta": {"scene": "GamePlay", "level": "one", "expect": {"result": "won"}}})",
+         header +
+             R"(, "meta": {"scene": "GamePlay", "level": "one", "expect": {"result": "won"}}})",
          "\"meta.level\" must be a level index"},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,9 @@ TEST(JsonText, ErrorsSayWhatAndWhereAndLeaveNothingParsed) {
         {"syntax, second line", "{\"a\": 1,\n \"b\": }",
          "not valid JSON at line 2, column 7: syntax error while parsing value - unexpected '}'; "
          "expected '[', '{', or a literal"},
-        {"empty text", "", "not valid JSON at line 1, column 1: syntax error while parsing value - "
-                           "unexpected end of input; expected '[', '{', or a literal"},
+        {"empty text", "",
+         "not valid JSON at line 1, column 1: syntax error while parsing value - "
+         "unexpected end of input; expected '[', '{', or a literal"},
         // The library names no place for a number too large for a double: here, its start.
         {"number overflow in an object", "{\"timeScale\": 1e999}",
          "not valid JSON at line 1, column 15: number overflow parsing '1e999'"},
