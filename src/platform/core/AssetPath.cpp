@@ -1,11 +1,28 @@
 #include "platform/core/AssetPath.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace lh {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;  // bytes per read call
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
 
 std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetsDir,
                                                       const std::string& relative,
@@ -42,18 +59,44 @@ std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::pat
         error = "asset path \"" + relative + "\" leaves the assets folder";
         return std::nullopt;
     }
+    // Reading a FIFO waits for a writer, a device may never end: only plain files are assets.
+    fs::file_status status = fs::status(full, ec);
+    if (!ec && status.type() != fs::file_type::regular) {
+        error = "asset path \"" + relative + "\" is not a regular file";
+        return std::nullopt;
+    }
     return full;
 }
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& error,
+                                        std::size_t maxBytes) {
+    // Opened without blocking, so a FIFO put in the file's place is refused at once instead
+    // of waiting for a writer; fstat then judges what was opened, not what the name meant.
+    FileDescriptor in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (in.fd < 0) {
         error = "cannot open \"" + file.string() + "\": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "\"" + file.string() + "\" is not a regular file";
+        return std::nullopt;
+    }
+    std::string text;
+    text.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
+                                       maxBytes));
+    char buffer[kReadChunk];
+    while (text.size() < maxBytes) {
+        ssize_t got = ::read(in.fd, buffer, std::min(sizeof buffer, maxBytes - text.size()));
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read \"" + file.string() + "\": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 }  // namespace lh

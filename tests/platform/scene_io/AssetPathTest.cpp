@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "platform/scene_io/ScratchDir.hpp"
@@ -18,6 +20,7 @@ TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
     dir.Write("outside/secret.json", "{}");
     dir.Write("assets2/x.json", "{}");  // shares the folder's name as a prefix
     fs::create_directory_symlink(dir.path() / "outside", dir.path() / "assets/link");
+    ASSERT_EQ(::mkfifo((dir.path() / "assets/pipe.json").c_str(), 0600), 0);
     const fs::path assets = dir.path() / "assets";
     const fs::path root = fs::canonical(assets);
 
@@ -36,6 +39,8 @@ TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
         {"link/secret.json", nullptr},  // a link out of the folder
         {"/etc/hostname", nullptr},
         {(assets / "scenes/a.json").string(), nullptr},  // absolute, even when inside
+        {"pipe.json", nullptr},  // reading a FIFO would wait for a writer
+        {"scenes", nullptr},     // a folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.relative + "\"");
@@ -49,6 +54,20 @@ TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
             EXPECT_THAT(error, ::testing::HasSubstr(c.relative.empty() ? "empty"
                                                                        : "\"" + c.relative + "\""));
         }
+    }
+}
+
+TEST(AssetPathTest, ReadingRefusesWhatIsNoRegularFileWithoutWaiting) {
+    ScratchDir dir;
+    dir.Write("a.json", "{\"text\": 1}");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+    std::string error;
+    EXPECT_EQ(ReadTextFile(dir.path() / "a.json", error), "{\"text\": 1}");
+    EXPECT_EQ(ReadTextFile(dir.path() / "a.json", error, 3), "{\"t");
+    for (const char* name : {"pipe", "."}) {
+        error.clear();
+        EXPECT_FALSE(ReadTextFile(dir.path() / name, error).has_value()) << name;
+        EXPECT_THAT(error, ::testing::HasSubstr("not a regular file"));
     }
 }
 
