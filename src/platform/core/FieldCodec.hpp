@@ -90,11 +90,19 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
 };
 
+/// Reads a number that fits a float: 1e300 would become infinite, and every size, position and
+/// speed computed from it too.
+float ReadFloat(const nlohmann::json& j, FieldContext& ctx);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, FieldContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, found " + JsonKind(j));
-        out = j.get<T>();
+        if constexpr (std::is_same_v<T, float>) {
+            out = ReadFloat(j, ctx);
+        } else {
+            if (!j.is_number()) ctx.Fail("expected a number, found " + JsonKind(j));
+            out = j.get<T>();
+        }
     }
 };
 

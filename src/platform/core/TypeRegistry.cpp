@@ -1,5 +1,7 @@
 #include "platform/core/TypeRegistry.hpp"
 
+#include <cmath>
+
 #include "platform/core/CallList.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
@@ -80,6 +82,14 @@ long long ReadWhole(const nlohmann::json& j, long long min, long long max, Field
     return v;
 }
 
+float ReadFloat(const nlohmann::json& j, FieldContext& ctx) {
+    if (!j.is_number()) ctx.Fail("expected a number, found " + JsonKind(j));
+    double v = j.get<double>();
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        ctx.Fail("value " + j.dump() + " is too large (at most about 3.4e38)");
+    return static_cast<float>(v);
+}
+
 void ReadFloats(const nlohmann::json& j, float* out, std::size_t min, std::size_t max,
                 FieldContext& ctx) {
     if (!j.is_array() || j.size() < min || j.size() > max)
@@ -88,7 +98,11 @@ void ReadFloats(const nlohmann::json& j, float* out, std::size_t min, std::size_
                  JsonKind(j) + (j.is_array() ? " of " + std::to_string(j.size()) : ""));
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) ctx.Fail("element " + std::to_string(i) + " is not a number");
-        out[i] = j[i].get<float>();
+        double v = j[i].get<double>();
+        if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+            ctx.Fail("element " + std::to_string(i) + ", " + j[i].dump() +
+                     ", is too large (at most about 3.4e38)");
+        out[i] = static_cast<float>(v);
     }
 }
 
@@ -175,7 +189,7 @@ MethodArg ArgFromJson(const nlohmann::json& j, std::size_t wanted, FieldContext&
                                               std::numeric_limits<int>::max(), ctx));
         case 2:
             if (!j.is_number()) fail();
-            return j.get<float>();
+            return ReadFloat(j, ctx);
         case 3:
             if (!j.is_string()) fail();
             return j.get<std::string>();

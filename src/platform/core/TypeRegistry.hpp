@@ -114,6 +114,21 @@ public:
                                         }};
         return *this;
     }
+    /// A field of plain values (numbers, vectors) whose value read is then judged by
+    /// `check(value, ctx)`, which refuses it through ctx.Fail (a size that must be above 0).
+    template <class C, class F, class Check>
+    TypeBuilder& Field(std::string name, F C::*member, Check check) {
+        static_assert(std::is_base_of_v<C, T>);
+        static_assert(std::is_trivially_copyable_v<F>, "read into a copy first: plain values only");
+        m_info.fields[name] = FieldInfo{name, [member, check](Component& c, const nlohmann::json& j,
+                                                              FieldContext& ctx) {
+                                            F value{};
+                                            FieldCodec<F>::Read(j, value, ctx);
+                                            check(value, ctx);
+                                            static_cast<T&>(c).*member = std::move(value);
+                                        }};
+        return *this;
+    }
     /// A method with no argument or one int, float, string or bool argument.
     template <class C>
     TypeBuilder& Method(std::string name, void (C::*fn)()) {

@@ -317,7 +317,7 @@ TEST_F(PhysicsTest, MassIsTheRigidbodysWhateverTheColliderSize) {
     Rigidbody2D& rb = Ball("Heavy", {0, 5, 0});
     rb.SetMass(0);
     EXPECT_EQ(rb.mass(), 1.0f);
-    EXPECT_TRUE(log.Contains("mass 0.000000 is not above 0"));
+    EXPECT_TRUE(log.Contains("mass 0.000000 is not a finite number above 0"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What scene files may set on the physics components, and how bad values are reported.
 
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include "PhysicsFixture.hpp"
@@ -135,6 +136,37 @@ TEST_F(PhysicsTypesTest, SceneFieldsReachTheComponents) {
     EXPECT_EQ(dynamic_cast<ChainCollider2D&>(*chain).points().size(), 3u);
     for (const char* type : {"CircleCollider2D", "PolygonCollider2D", "EdgeCollider2D"})
         EXPECT_NE(engine.Registry().Find(type)->FindField("isTrigger"), nullptr) << type;
+}
+
+// Values Box2D cannot take, or that turn infinite as floats, are refused where they are read;
+// the scene loader adds file, object and component to what is said here.
+TEST_F(PhysicsTypesTest, UnphysicalValuesAreRefusedWithTheReason) {
+    struct Case {
+        const char* type;
+        json fields;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"BoxCollider2D", {{"size", {0, 1}}}, "both sides must be above 0"},
+        {"BoxCollider2D", {{"size", {2, -1}}}, "both sides must be above 0"},
+        {"BoxCollider2D", {{"size", {1e300, 1}}}, "too large"},
+        {"BoxCollider2D", {{"edgeRadius", -0.1}}, "must be 0 or more"},
+        {"BoxCollider2D", {{"offset", {0, 1e300}}}, "too large"},
+        {"CircleCollider2D", {{"radius", 0}}, "must be above 0"},
+        {"CircleCollider2D", {{"radius", -1}}, "must be above 0"},
+        {"CapsuleCollider2D", {{"size", {-1, 2}}}, "both sides must be above 0"},
+        {"Rigidbody2D", {{"mass", 0}}, "must be above 0"},
+        {"Rigidbody2D", {{"mass", 1e300}}, "too large"},  // not "inf is not above 0"
+        {"Rigidbody2D", {{"gravityScale", -1e300}}, "too large"},
+        {"Rigidbody2D", {{"drag", -1}}, "must be 0 or more"},
+        {"Rigidbody2D", {{"velocity", {1e39, 0}}}, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.fields.dump());
+        EXPECT_THAT(LoadError(c.type, c.fields), ::testing::HasSubstr(c.what));
+    }
+    // The largest float is still a value.
+    EXPECT_EQ(LoadError("Rigidbody2D", {{"mass", 3.4e38}}), "");
 }
 
 TEST_F(PhysicsTypesTest, BadSceneValuesAreNamed) {
