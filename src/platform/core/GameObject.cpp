@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
@@ -62,7 +63,20 @@ GameObject* GameObject::FindChild(std::string_view path) const {
 }
 
 std::string GameObject::Path() const {
-    return m_parent ? m_parent->Path() + "/" + m_name : m_name;
+    // Up the chain, then joined from the top: no recursion, and each name is copied once.
+    std::vector<const std::string*> names;
+    std::size_t length = 0;
+    for (const GameObject* o = this; o; o = o->m_parent) {
+        names.push_back(&o->m_name);
+        length += o->m_name.size() + 1;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) path += '/';
+        path += **it;
+    }
+    return path;
 }
 
 bool GameObject::IsChildOf(const GameObject& ancestor) const {

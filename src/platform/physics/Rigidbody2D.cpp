@@ -17,6 +17,12 @@ constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 Rigidbody2D::Rigidbody2D() = default;
 Rigidbody2D::~Rigidbody2D() = default;
 
+void Rigidbody2D::OnAttached() {
+    if (m_counted) return;
+    PhysicsWorld::Of(engine()).m_impl->CountRigidbody(gameObject(), +1);
+    m_counted = true;
+}
+
 void Rigidbody2D::OnEnable() { PhysicsWorld::Of(engine()).m_impl->EnableBody(*this); }
 
 void Rigidbody2D::OnDisable() {
@@ -24,7 +30,11 @@ void Rigidbody2D::OnDisable() {
 }
 
 void Rigidbody2D::OnDetached() {
-    if (auto* world = engine().FindService<PhysicsWorld>()) world->m_impl->DisableBody(*this);
+    if (auto* world = engine().FindService<PhysicsWorld>()) {
+        world->m_impl->DisableBody(*this);
+        if (m_counted) world->m_impl->CountRigidbody(gameObject(), -1);
+    }
+    m_counted = false;
     m_record.reset();
 }
 
@@ -94,7 +104,7 @@ void Rigidbody2D::SetFreezeRotation(bool freeze) {
 void Rigidbody2D::SetMass(float kilograms) {
     if (!(kilograms > 0) || !std::isfinite(kilograms)) {
         Log::Error("object \"" + gameObject().Path() + "\": Rigidbody2D mass " +
-                   std::to_string(kilograms) + " is not above 0; mass unchanged");
+                   std::to_string(kilograms) + " is not a finite number above 0; mass unchanged");
         return;
     }
     m_mass = kilograms;

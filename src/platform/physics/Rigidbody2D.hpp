@@ -99,10 +99,12 @@ private:
     friend class physics::WorldImpl;
     friend void RegisterPhysicsTypes(TypeRegistry& registry);
 
+    void OnAttached() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDetached() override;
 
+    bool m_counted = false;  // the world counts it among its object's bodies (see OnAttached)
     RigidbodyType2D m_bodyType = RigidbodyType2D::Dynamic;
     float m_mass = 1.0f;  // kilograms
     float m_gravityScale = 1.0f;

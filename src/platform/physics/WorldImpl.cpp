@@ -114,11 +114,24 @@ WorldImpl::~WorldImpl() {
 BodyRecord* WorldImpl::WantedHost(Collider2D& collider) {
     if (collider.m_detached || !collider.Enabled() || !collider.gameObject().activeInHierarchy())
         return nullptr;
-    if (Rigidbody2D* rb = collider.gameObject().GetComponentInParent<Rigidbody2D>())
+    if (Rigidbody2D* rb = NearestRigidbody(collider.gameObject()))
         return rb->m_record && rb->m_record->body ? rb->m_record.get() : nullptr;
     ColliderRecord* r = collider.m_record.get();
     if (r && r->ownBody && r->host == r->ownBody.get()) return r->host;
     return &m_shared;
+}
+
+Rigidbody2D* WorldImpl::NearestRigidbody(const GameObject& object) const {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (m_rigidbodyObjects.contains(o))
+            if (Rigidbody2D* rb = o->GetComponent<Rigidbody2D>()) return rb;
+    return nullptr;
+}
+
+void WorldImpl::CountRigidbody(const GameObject& object, int change) {
+    auto [it, fresh] = m_rigidbodyObjects.try_emplace(&object, 0);
+    it->second += change;
+    if (it->second <= 0) m_rigidbodyObjects.erase(it);
 }
 
 void WorldImpl::RefreshCollider(Collider2D& collider) {
@@ -326,7 +339,7 @@ void WorldImpl::EnableBody(Rigidbody2D& rb) {
     if (br.body) return;
     if (!(rb.m_mass > 0) || !std::isfinite(rb.m_mass)) {
         Log::Error("object \"" + rb.gameObject().Path() + "\": Rigidbody2D mass " +
-                   std::to_string(rb.m_mass) + " is not above 0; using 1");
+                   std::to_string(rb.m_mass) + " is not a finite number above 0; using 1");
         rb.m_mass = 1.0f;
     }
     br.rigidbody = &rb;

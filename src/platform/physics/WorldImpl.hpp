@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.hpp"
@@ -49,6 +50,8 @@ public:
     void EnableBody(Rigidbody2D& rigidbody);
     /// Keeps the velocity, removes the body; its colliders go static or out.
     void DisableBody(Rigidbody2D& rigidbody);
+    /// A Rigidbody2D joined (+1) or left (-1) `object` in the world.
+    void CountRigidbody(const GameObject& object, int change);
     /// Gives the body the mass its Rigidbody2D asks for, spread over its solid fixtures.
     static void ApplyMass(BodyRecord& body);
     /// Box2D's name for a body type.
@@ -99,6 +102,8 @@ private:
     void AddBody(BodyRecord& body);
     void RemoveBody(BodyRecord& body);
     BodyRecord* WantedHost(Collider2D& collider);
+    /// What GetComponentInParent<Rigidbody2D> finds, searching only objects that hold one.
+    Rigidbody2D* NearestRigidbody(const GameObject& object) const;
     void SyncBody(BodyRecord& body);
     void SyncColliders(bool freshOnly);
     /// Before a query: colliders and bodies added since the last step follow their transforms.
@@ -115,6 +120,10 @@ private:
     std::vector<BodyRecord*> m_bodies;         // bodies that follow an object
     std::vector<ColliderRecord*> m_colliders;  // colliders in the simulation
     std::vector<ColliderRecord*> m_scratch;
+    // Objects in the world holding Rigidbody2D components, with how many. A tile layer's
+    // collider object may hold thousands of colliders: searching all its components for a body
+    // each time one of them is placed would make loading a level quadratic.
+    std::unordered_map<const GameObject*, int> m_rigidbodyObjects;
     std::vector<Delivery> m_deliveries;
     bool m_anyFresh = false;
 };

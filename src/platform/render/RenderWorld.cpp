@@ -12,9 +12,14 @@
 namespace lh {
 
 namespace {
+// Drops destroyed entries once the list has doubled since it was last pruned, so remembering
+// n components costs O(n) in all instead of a scan of the whole list for each one.
 template <class T>
-void Remember(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [](const Ref<T>& r) { return !r; });
+void Remember(std::vector<Ref<T>>& list, std::size_t& prunedSize, T& item) {
+    if (list.size() >= 2 * prunedSize) {
+        std::erase_if(list, [](const Ref<T>& r) { return !r; });
+        prunedSize = std::max<std::size_t>(list.size(), 1);
+    }
     list.emplace_back(&item);
 }
 }  // namespace
@@ -30,19 +35,16 @@ RenderWorld& RenderWorld::Of(Engine& engine) {
 }
 
 void RenderWorld::Add(Renderer& renderer) {
-    Ref<Component> ref(&renderer);
-    std::erase_if(m_drawn, [](const Ref<Component>& r) { return !r; });
-    m_drawn.push_back(ref);
+    Remember(m_drawn, m_prunedDrawn, static_cast<Component&>(renderer));
 }
 
 void RenderWorld::Add(ParticleSystem& particles) {
-    Remember(m_particles, particles);
-    std::erase_if(m_drawn, [](const Ref<Component>& r) { return !r; });
-    m_drawn.emplace_back(&particles);
+    Remember(m_particles, m_prunedParticles, particles);
+    Remember(m_drawn, m_prunedDrawn, static_cast<Component&>(particles));
 }
 
-void RenderWorld::Add(Camera& camera) { Remember(m_cameras, camera); }
-void RenderWorld::Add(Animator& animator) { Remember(m_animators, animator); }
+void RenderWorld::Add(Camera& camera) { Remember(m_cameras, m_prunedCameras, camera); }
+void RenderWorld::Add(Animator& animator) { Remember(m_animators, m_prunedAnimators, animator); }
 
 void RenderWorld::SetSortingLayers(std::vector<std::string> backToFront) {
     if (std::find(backToFront.begin(), backToFront.end(), Renderer::kDefaultSortingLayer) ==

@@ -65,6 +65,9 @@ private:
     std::vector<Ref<Camera>> m_cameras;
     std::vector<Ref<Animator>> m_animators;
     std::vector<Ref<ParticleSystem>> m_particles;
+    // Each list's length after its last pruning of destroyed entries (see Remember).
+    std::size_t m_prunedDrawn = 1, m_prunedCameras = 1, m_prunedAnimators = 1,
+                m_prunedParticles = 1;
     std::vector<std::string> m_layers{"Default"};
     std::set<std::string, std::less<>> m_warnedLayers;
     Vector2 m_screen{static_cast<float>(Screen::kDefaultWidth),

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AssetPath.hpp"
 #include "platform/core/FieldCodec.hpp"
+#include "platform/core/JsonText.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/SceneError.hpp"
-#include "platform/core/AssetPath.hpp"
 #include "platform/scene_io/TiledLevel.hpp"
 
 namespace lh {
@@ -32,47 +35,75 @@ private:
     json m_description;
 };
 
+// Objects nested deeper than this are refused: loading, activating, destroying and naming an
+// object's path walk the hierarchy recursively, and a file must not be able to exhaust the
+// stack (under the address sanitizer's larger frames too). Far beyond any scene of ours.
+constexpr int kMaxObjectDepth = 100;
+// A parent with more children than this gets a name index when a reference looks below it:
+// a level's layer holds thousands of tiles and map objects, each of which may be named.
+constexpr int kIndexedChildCount = 16;
+
+/// How many objects `object` sits below the top, itself included (a root is 1); 0 for null.
+int DepthOf(const GameObject* object) {
+    int depth = 0;
+    for (; object; object = object->parent()) ++depth;
+    return depth;
+}
+
 /// One load: builds detached objects, fills their fields, resolves references, and reports
 /// every failure with the file, the object, the component and the field.
-class LoadSession final : public FieldContext {
+class LoadSession final : public FieldContext, public SceneLoader::ChildBuilder {
 public:
-    LoadSession(SceneLoader& loader, std::string label)
-        : m_loader(loader), m_file(std::move(label)) {
+    /// `parent`: where the roots will go (null: roots of a scene), counted in the depth.
+    LoadSession(SceneLoader& loader, std::string label, const GameObject* parent = nullptr)
+        : m_loader(loader), m_file(std::move(label)), m_baseDepth(DepthOf(parent)) {
         m_where.file = m_file;
     }
 
     std::unique_ptr<GameObject> BuildRoot(const json& desc) {
-        auto root = BuildObject(desc, nullptr, nullptr);
+        std::unique_ptr<GameObject> root;
+        BuildObject(desc, nullptr, nullptr, &root);
         return root;
     }
 
     /// Resolves the references; call once every root is built.
     void Finish() {
-        for (auto& d : m_defers) {
-            m_where = d.where;
-            d.fix();
+        // By index: a fix only reads the list, but must not see it move under its feet.
+        for (std::size_t i = 0; i < m_defers.size(); ++i) {
+            if (!m_defers[i].fix) continue;  // replaced by a later read of the same field
+            m_where = m_defers[i].where;
+            m_defers[i].fix();
         }
         m_defers.clear();
+        m_deferIndex.clear();
     }
 
-    void AddRoot(GameObject* root) { m_roots.push_back(root); }
+    void AddRoot(GameObject* root) {
+        m_roots.push_back(root);
+        m_rootIndex.clear();
+    }
     bool KeepsAcrossLoads(const GameObject& root) const {
         auto it = m_dontDestroy.find(&root);
         return it != m_dontDestroy.end() && it->second;
     }
 
-    // FieldContext
-    [[noreturn]] void Fail(const std::string& what) override {
+    /// The message Fail would throw for `what` at the current place.
+    std::string Describe(const std::string& what) const {
         std::string msg = m_where.file;
         if (!m_where.object.empty()) msg += ": object \"" + m_where.object + "\"";
         if (!m_where.component.empty()) msg += ": component " + m_where.component;
         if (!m_where.field.empty()) msg += ": field \"" + m_where.field + "\"";
-        throw SceneError(msg + ": " + what);
+        return msg + ": " + what;
     }
+
+    // FieldContext and ChildBuilder
+    [[noreturn]] void Fail(const std::string& what) override { throw SceneError(Describe(what)); }
+    GameObject& BuildChild(const json& desc, GameObject& parent, const std::string& file) override;
     Engine& engine() override { return m_loader.engine(); }
     GameObject& Holder() override { return *m_where.holder; }
     void Defer(std::function<void()> fix) override {
-        m_defers.push_back({m_where, m_component, std::move(fix)});
+        m_deferIndex[{m_component, m_where.field}].push_back(m_defers.size());
+        m_defers.push_back({m_where, std::move(fix)});
     }
     GameObject* ResolveObject(std::string_view ref) override;
     std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) override;
@@ -90,22 +121,29 @@ private:
     };
     struct DeferredFix {
         Where where;
-        const Component* component;  // the component whose field asked for it, or null
-        std::function<void()> fix;
+        std::function<void()> fix;  // null once a later read of its field replaced it
     };
 
-    std::unique_ptr<GameObject> BuildObject(const json& desc, GameObject* parent,
-                                            GameObject* prefabRoot);
+    /// Builds `desc` under `parent`; a root (no parent) is handed over through `owned`.
+    GameObject& BuildObject(const json& desc, GameObject* parent, GameObject* prefabRoot,
+                            std::unique_ptr<GameObject>* owned = nullptr);
     /// `keepName`: a prefab's description applied to an instance the scene file named.
     void ApplyObject(GameObject& o, const json& desc, GameObject* prefabRoot, bool isPrefabBase,
                      bool keepName = false);
     void ApplyComponent(GameObject& o, const json& entry);
     void ReadField(const FieldInfo& f, Component& target, const json& value);
+    /// The first child of `parent` named `name`, or null.
+    GameObject* ChildNamed(const GameObject& parent, std::string_view name);
+    /// What GameObject::FindChild finds, through the name indexes.
+    GameObject* FindBelow(GameObject& from, std::string_view path);
 
     SceneLoader& m_loader;
     std::string m_file;
     Where m_where;
+    int m_baseDepth = 0;  // objects above the roots being built
     std::vector<DeferredFix> m_defers;
+    // The fixes each component's field asked for, by index into m_defers.
+    std::map<std::pair<const Component*, std::string>, std::vector<std::size_t>> m_deferIndex;
     std::vector<GameObject*> m_roots;
     std::map<const GameObject*, GameObject*> m_prefabRootOf;
     std::vector<const PrefabAsset*> m_prefabStack;  // the prefabs being expanded, outermost first
@@ -113,6 +151,13 @@ private:
     std::map<const GameObject*, std::vector<Component*>> m_prefabComponents;
     Component* m_component = nullptr;  // the component whose field is being read
     std::map<const GameObject*, bool> m_dontDestroy;
+    // Indexes for references, made on first use once everything is built: roots of the file
+    // and of the running scene by name (in order), and the children of large parents.
+    std::unordered_map<std::string, std::vector<GameObject*>> m_rootIndex;
+    std::unordered_map<std::string, std::vector<GameObject*>> m_worldRootIndex;
+    bool m_worldRootsIndexed = false;
+    std::unordered_map<const GameObject*, std::unordered_map<std::string, GameObject*>>
+        m_childIndex;
 };
 
 const std::set<std::string>& ObjectKeys() {
@@ -122,8 +167,8 @@ const std::set<std::string>& ObjectKeys() {
     return keys;
 }
 
-std::unique_ptr<GameObject> LoadSession::BuildObject(const json& desc, GameObject* parent,
-                                                     GameObject* prefabRoot) {
+GameObject& LoadSession::BuildObject(const json& desc, GameObject* parent, GameObject* prefabRoot,
+                                     std::unique_ptr<GameObject>* owned) {
     Where saved = m_where;
     if (!desc.is_object()) Fail("an object description must be a JSON object, found " + JsonKind(desc));
     std::string name = desc.contains("name") && desc["name"].is_string()
@@ -132,14 +177,15 @@ std::unique_ptr<GameObject> LoadSession::BuildObject(const json& desc, GameObjec
     m_where.object = parent ? parent->Path() + "/" + name : name;
     m_where.component.clear();
     m_where.field.clear();
+    if (m_baseDepth + DepthOf(parent) + 1 > kMaxObjectDepth)
+        Fail("objects are nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
 
-    std::unique_ptr<GameObject> owned;
     GameObject* object = nullptr;
     if (parent) {
         object = &engine().CreateObject(name, parent);  // parent is detached: nothing runs yet
     } else {
-        owned = engine().NewDetachedObject(name);
-        object = owned.get();
+        *owned = engine().NewDetachedObject(name);
+        object = owned->get();
     }
     m_where.holder = object;
 
@@ -173,7 +219,7 @@ std::unique_ptr<GameObject> LoadSession::BuildObject(const json& desc, GameObjec
         ApplyObject(*object, desc, prefabRoot ? prefabRoot : (parent ? nullptr : object), false);
     }
     m_where = saved;
-    return owned;
+    return *object;
 }
 
 void LoadSession::ApplyObject(GameObject& o, const json& desc, GameObject* prefabRoot,
@@ -256,14 +302,8 @@ void LoadSession::ApplyObject(GameObject& o, const json& desc, GameObject* prefa
     for (auto& [key, value] : desc.items()) {
         if (ObjectKeys().contains(key)) continue;
         m_where.field = key;
-        SceneLoader::Expansion added = (*m_loader.FindObjectKey(key))(o, value, *this);
+        (*m_loader.FindObjectKey(key))(o, value, *this);
         m_where.field.clear();
-        if (added.children.is_null()) continue;
-        if (!added.children.is_array()) Fail("\"" + key + "\" made no list of objects");
-        std::string outerFile = m_file;
-        if (!added.file.empty()) m_where.file = m_file = added.file + " (in " + outerFile + ")";
-        for (const json& child : added.children) BuildObject(child, &o, prefabRoot);
-        m_where.file = m_file = outerFile;
     }
     if (desc.contains("children")) {
         const json& list = desc["children"];
@@ -334,19 +374,59 @@ void LoadSession::ApplyComponent(GameObject& o, const json& entry) {
 void LoadSession::ReadField(const FieldInfo& f, Component& target, const json& value) {
     // An instance that sets a field its prefab set too replaces the value: the prefab's pending
     // fixes point into storage the new read may have reallocated, so they must not run.
-    std::erase_if(m_defers, [&](const DeferredFix& d) {
-        return d.component == &target && d.where.field == m_where.field;
-    });
+    if (auto it = m_deferIndex.find({&target, m_where.field}); it != m_deferIndex.end()) {
+        for (std::size_t i : it->second) m_defers[i].fix = nullptr;
+        m_deferIndex.erase(it);
+    }
     m_component = &target;
     f.read(target, value, *this);
     m_component = nullptr;
 }
 
+GameObject& LoadSession::BuildChild(const json& desc, GameObject& parent, const std::string& file) {
+    std::string outerFile = m_file;
+    Where saved = m_where;
+    if (!file.empty()) m_where.file = m_file = file + " (in " + outerFile + ")";
+    auto root = m_prefabRootOf.find(&parent);
+    GameObject& child =
+        BuildObject(desc, &parent, root == m_prefabRootOf.end() ? nullptr : root->second);
+    m_file = outerFile;
+    m_where = saved;
+    return child;
+}
+
+GameObject* LoadSession::ChildNamed(const GameObject& parent, std::string_view name) {
+    if (parent.childCount() <= kIndexedChildCount) {
+        for (auto& c : parent.children())
+            if (c->name() == name) return c.get();
+        return nullptr;
+    }
+    auto [it, fresh] = m_childIndex.try_emplace(&parent);
+    if (fresh)
+        for (auto& c : parent.children()) it->second.try_emplace(c->name(), c.get());
+    auto found = it->second.find(std::string(name));
+    return found == it->second.end() ? nullptr : found->second;
+}
+
+GameObject* LoadSession::FindBelow(GameObject& from, std::string_view path) {
+    GameObject* at = &from;
+    while (!path.empty() && at) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part == "..")
+            at = at->parent();
+        else if (part != ".")
+            at = ChildNamed(*at, part);
+    }
+    return at;
+}
+
 GameObject* LoadSession::ResolveObject(std::string_view ref) {
     GameObject& holder = *m_where.holder;
-    std::string path(ref);
+    std::string_view path = ref;
     if (path == "." || path == ".." || path.starts_with("./") || path.starts_with("../"))
-        return holder.FindChild(path);
+        return FindBelow(holder, path);
     if (path == "^" || path.starts_with("^/")) {
         GameObject* root = nullptr;
         if (auto it = m_prefabRootOf.find(&holder); it != m_prefabRootOf.end()) root = it->second;
@@ -354,31 +434,40 @@ GameObject* LoadSession::ResolveObject(std::string_view ref) {
             root = &holder;
             while (root->parent()) root = root->parent();
         }
-        return path == "^" ? root : root->FindChild(path.substr(2));
+        return path == "^" ? root : FindBelow(*root, path.substr(2));
     }
     auto slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    auto search = [&](const std::vector<GameObject*>& roots, bool survivorsOnly) -> GameObject* {
-        for (GameObject* r : roots) {
-            if (r->name() != first) continue;
+    std::string first(path.substr(0, slash));
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    auto search = [&](const std::unordered_map<std::string, std::vector<GameObject*>>& index,
+                      bool survivorsOnly) -> GameObject* {
+        auto named = index.find(first);
+        if (named == index.end()) return nullptr;
+        for (GameObject* r : named->second) {
             if (survivorsOnly && !engine().SurvivesSceneLoads(*r)) continue;
-            GameObject* found =
-                slash == std::string::npos ? r : r->FindChild(path.substr(slash + 1));
-            if (found) return found;
+            if (GameObject* found = slash == std::string_view::npos ? r : FindBelow(*r, rest))
+                return found;
         }
         return nullptr;
     };
-    if (GameObject* found = search(m_roots, false)) return found;
+    if (m_rootIndex.empty())
+        for (GameObject* r : m_roots) m_rootIndex[r->name()].push_back(r);
+    if (GameObject* found = search(m_rootIndex, false)) return found;
+    if (!m_worldRootsIndexed) {
+        for (GameObject* r : engine().Roots()) m_worldRootIndex[r->name()].push_back(r);
+        m_worldRootsIndexed = true;
+    }
     // A scene that replaces the running one may only name the objects that outlive the load;
     // the others are destroyed once it is built and would leave the reference empty.
-    return search(engine().Roots(), engine().IsBuildingScene());
+    return search(m_worldRootIndex, engine().IsBuildingScene());
 }
 
 std::shared_ptr<void> LoadSession::LoadAsset(std::type_index type, const std::string& path) {
     const auto* loader = engine().Registry().FindAssetLoader(type);
     if (!loader) Fail("no loader for this kind of asset (\"" + path + "\")");
     std::string error;
-    auto full = ResolveAssetPath(engine().AssetsDir(), path, error);
+    auto full = m_loader.ResolveAsset(path, error);
     if (!full) Fail(error);
     auto asset = (*loader)(full->string(), error);
     if (!asset) Fail("asset \"" + path + "\": " + error);
@@ -386,6 +475,21 @@ std::shared_ptr<void> LoadSession::LoadAsset(std::type_index type, const std::st
 }
 
 }  // namespace
+
+/// Marks a load as running for as long as it lives: resolved paths are remembered until the
+/// outermost load ends, so files changed between loads are seen afresh.
+class SceneLoader::LoadScope {
+public:
+    explicit LoadScope(SceneLoader& loader) : m_loader(loader) { ++m_loader.m_loads; }
+    ~LoadScope() {
+        if (--m_loader.m_loads == 0) m_loader.m_resolved.clear();
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    SceneLoader& m_loader;
+};
 
 SceneLoader& SceneLoader::Of(Engine& engine) {
     SceneLoader& loader = engine.Service<SceneLoader>();
@@ -405,9 +509,23 @@ const SceneLoader::ObjectKey* SceneLoader::FindObjectKey(const std::string& key)
     return it == m_objectKeys.end() ? nullptr : &it->second;
 }
 
+std::optional<std::filesystem::path> SceneLoader::ResolveAsset(const std::string& relativePath,
+                                                                std::string& error) {
+    if (m_loads == 0) return ResolveAssetPath(m_engine->AssetsDir(), relativePath, error);
+    auto [it, fresh] = m_resolved.try_emplace(relativePath);
+    if (fresh) it->second.path = ResolveAssetPath(m_engine->AssetsDir(), relativePath, it->second.error);
+    if (!it->second.path) error = it->second.error;
+    return it->second.path;
+}
+
+const nlohmann::json* SceneLoader::PrefabDescription(const PrefabAsset& prefab) const {
+    const auto* read = dynamic_cast<const JsonPrefab*>(&prefab);
+    return read ? &read->Description() : nullptr;
+}
+
 std::shared_ptr<PrefabAsset> SceneLoader::LoadPrefab(const std::string& relativePath,
                                                      std::string& error) {
-    auto full = ResolveAssetPath(m_engine->AssetsDir(), relativePath, error);
+    auto full = ResolveAsset(relativePath, error);
     if (!full) return nullptr;
     if (auto it = m_prefabs.find(full->string()); it != m_prefabs.end()) return it->second;
     auto text = ReadTextFile(*full, error);
@@ -415,8 +533,12 @@ std::shared_ptr<PrefabAsset> SceneLoader::LoadPrefab(const std::string& relative
         error = "prefab \"" + relativePath + "\": " + error;
         return nullptr;
     }
-    json description = json::parse(*text, nullptr, false);
-    if (description.is_discarded() || !description.is_object()) {
+    json description;
+    if (!JsonText::Parse(*text, description, error)) {
+        error = relativePath + ": " + error;
+        return nullptr;
+    }
+    if (!description.is_object()) {
         error = relativePath + ": not a valid prefab (expected one JSON object)";
         return nullptr;
     }
@@ -428,7 +550,8 @@ std::shared_ptr<PrefabAsset> SceneLoader::LoadPrefab(const std::string& relative
 std::string SceneLoader::BuildObjects(const json& objects, const std::string& label,
                                       GameObject* parent) {
     if (!objects.is_array()) return label + ": \"objects\" must be an array";
-    LoadSession session(*this, label);
+    LoadScope scope(*this);
+    LoadSession session(*this, label, parent);
     std::vector<std::unique_ptr<GameObject>> roots;
     try {
         for (const json& desc : objects) {
@@ -438,6 +561,9 @@ std::string SceneLoader::BuildObjects(const json& objects, const std::string& la
         session.Finish();
     } catch (const SceneError& e) {
         return e.what();
+    } catch (const std::exception& e) {
+        // Not ours (the JSON library's, an allocation's): still said with the place it came from.
+        return session.Describe(e.what());
     }
     for (auto& r : roots) {
         GameObject* root = r.get();
@@ -454,8 +580,8 @@ std::string SceneLoader::BuildSceneFile(const std::string& relativePath) {
     if (!full) return error;
     auto text = ReadTextFile(*full, error);
     if (!text) return error;
-    json scene = json::parse(*text, nullptr, false);
-    if (scene.is_discarded()) return relativePath + ": not valid JSON";
+    json scene;
+    if (!JsonText::Parse(*text, scene, error)) return relativePath + ": " + error;
     if (!scene.is_object() || !scene.contains("objects"))
         return relativePath + ": a scene file is an object with an \"objects\" array";
     for (auto& [key, value] : scene.items())
@@ -469,9 +595,13 @@ bool SceneLoader::LoadBuildSettings(std::string& error) {
     if (!full) return false;
     auto text = ReadTextFile(*full, error);
     if (!text) return false;
-    json settings = json::parse(*text, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) {
-        error = file + ": not valid JSON";
+    json settings;
+    if (!JsonText::Parse(*text, settings, error)) {
+        error = file + ": " + error;
+        return false;
+    }
+    if (!settings.is_object()) {
+        error = file + ": not a JSON object";
         return false;
     }
     std::vector<SceneEntry> scenes;
@@ -524,7 +654,8 @@ namespace {
 GameObject* JsonPrefab::Instantiate(Engine& engine, GameObject* parent,
                                     std::optional<Vector3> position) const {
     SceneLoader& loader = SceneLoader::Of(engine);
-    LoadSession session(loader, m_path);
+    SceneLoader::LoadScope scope(loader);
+    LoadSession session(loader, m_path, parent);
     std::unique_ptr<GameObject> root;
     try {
         root = session.BuildRoot(json{{"prefab", m_path}});
@@ -532,6 +663,9 @@ GameObject* JsonPrefab::Instantiate(Engine& engine, GameObject* parent,
         session.Finish();
     } catch (const SceneError& e) {
         Log::Error(std::string("Instantiate: ") + e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error("Instantiate: " + session.Describe(e.what()));
         return nullptr;
     }
     GameObject* object = root.get();

@@ -20,7 +20,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,15 +37,22 @@ class FieldContext;
 /// The scene and prefab loader of one engine.
 class SceneLoader : public EngineService {
 public:
-    /// What an extra object key adds: OBJECT descriptions built as children of the object,
-    /// with `file` naming them in messages (empty: the file being loaded).
-    struct Expansion {
-        nlohmann::json children;
-        std::string file;
+    /// What the handler of an extra object key may do: build OBJECT descriptions one at a
+    /// time, so a level of many thousand tiles never exists as one description in memory.
+    class ChildBuilder {
+    public:
+        virtual ~ChildBuilder() = default;
+        /// Builds `desc` (an OBJECT) as the last child of `parent`, the object holding the key
+        /// or one built through this call before; `file` names it in messages (empty: the file
+        /// being loaded). Throws SceneError naming file, object and field on bad input.
+        virtual GameObject& BuildChild(const nlohmann::json& desc, GameObject& parent,
+                                       const std::string& file) = 0;
+        /// Throws SceneError naming the file, the object holding the key and the key.
+        [[noreturn]] virtual void Fail(const std::string& what) = 0;
     };
-    /// Handles an extra object key (e.g. "level"); Fail through `ctx` on bad input.
-    using ObjectKey = std::function<Expansion(GameObject& object, const nlohmann::json& value,
-                                              FieldContext& ctx)>;
+    /// Handles an extra object key (e.g. "level") of `object`.
+    using ObjectKey =
+        std::function<void(GameObject& object, const nlohmann::json& value, ChildBuilder& builder)>;
 
     /// The loader of `engine`, made on first use.
     static SceneLoader& Of(Engine& engine);
@@ -60,13 +69,30 @@ public:
                              GameObject* parent = nullptr);
     /// The prefab at a path inside the assets folder, read once and cached; null with `error`.
     std::shared_ptr<PrefabAsset> LoadPrefab(const std::string& relativePath, std::string& error);
+    /// The description a prefab of this loader was read from; null for other prefabs.
+    const nlohmann::json* PrefabDescription(const PrefabAsset& prefab) const;
+    /// The file a path names inside the assets folder, as ResolveAssetPath finds it. While a
+    /// load runs each answer is remembered: a level's thousands of tiles name a few sprites,
+    /// and each resolution walks the whole path through the file system.
+    std::optional<std::filesystem::path> ResolveAsset(const std::string& relativePath,
+                                                      std::string& error);
 
     void AddObjectKey(std::string key, ObjectKey handler);
     const ObjectKey* FindObjectKey(const std::string& key) const;
     Engine& engine() { return *m_engine; }
 
+    /// Marks a load as running while it lives (see ResolveAsset); loads may nest.
+    class LoadScope;
+
 private:
+    struct Resolved {
+        std::optional<std::filesystem::path> path;
+        std::string error;  // why there is no path
+    };
+
     Engine* m_engine = nullptr;
+    int m_loads = 0;  // loads running: a prefab instanced while one is built nests another
+    std::unordered_map<std::string, Resolved> m_resolved;  // by relative path, while loading
     std::map<std::string, std::shared_ptr<PrefabAsset>> m_prefabs;
     std::map<std::string, ObjectKey> m_objectKeys;
 };

@@ -1,13 +1,19 @@
 #include "platform/scene_io/TiledLevel.hpp"
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
+#include "platform/core/AssetPath.hpp"
+#include "platform/core/FieldCodec.hpp"
+#include "platform/core/JsonText.hpp"
 #include "platform/core/SceneError.hpp"
 #include "platform/core/TypeRegistry.hpp"
-#include "platform/core/AssetPath.hpp"
 
 namespace lh {
 
@@ -19,53 +25,151 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kFlipX = 0x80000000u, kFlipY = 0x40000000u, kFlipDiagonal = 0x20000000u,
                         kRotatedHex = 0x10000000u;
 constexpr std::uint32_t kGidMask = ~(kFlipX | kFlipY | kFlipDiagonal | kRotatedHex);
+constexpr long long kMinInt = std::numeric_limits<int>::min();
+constexpr long long kMaxInt = std::numeric_limits<int>::max();
+// A tile layer's cell: a global tile id with the flip flags in its top bits.
+constexpr long long kMaxCell = std::numeric_limits<std::uint32_t>::max();
+// Longest piece of a bad value quoted in a message.
+constexpr std::size_t kQuotedLength = 40;
 
 struct TileInfo {
     std::string image;  // path inside the assets folder
     std::optional<bool> solid;
 };
 
+/// A JSON value as a message quotes it: numbers and short strings as written, others by kind.
+std::string Quote(const json& j) {
+    if (j.is_number() || j.is_boolean()) return j.dump();
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        return "\"" + (s.size() > kQuotedLength ? s.substr(0, kQuotedLength) + "..." : s) + "\"";
+    }
+    return JsonKind(j);
+}
+
 /// Reads one map, remembering where it is so every failure names file, layer, object and
-/// property.
+/// property. Tiles are built one at a time through the loader: a large map never exists as
+/// one description of all its objects.
 class MapReader {
 public:
-    MapReader(SceneLoader& loader, std::string file, std::string rootPath)
-        : m_loader(loader), m_file(std::move(file)), m_rootPath(std::move(rootPath)) {}
+    MapReader(SceneLoader& loader, std::string file, GameObject& root,
+              SceneLoader::ChildBuilder& builder)
+        : m_loader(loader), m_file(std::move(file)), m_root(root), m_builder(builder) {}
 
-    json Read();
-
-private:
+    void Read();
+    /// Fails naming the map, and the layer, object and property being read.
     [[noreturn]] void Fail(const std::string& what) const {
         std::string msg = m_file;
+        if (!m_tileset.empty()) msg += ": tileset \"" + m_tileset + "\"";
         if (!m_layer.empty()) msg += ": layer \"" + m_layer + "\"";
         if (!m_object.empty()) msg += ": object " + m_object;
         if (!m_property.empty()) msg += ": property \"" + m_property + "\"";
-        throw SceneError(msg + ": " + what);
+        m_builder.Fail(msg + ": " + what);
+        throw SceneError(msg + ": " + what);  // not reached: the compiler cannot see that
     }
-    const json& Need(const json& j, const char* key, bool (json::*is)() const noexcept,
-                     const char* kind) const {
-        if (!j.is_object() || !j.contains(key) || !(j[key].*is)())
-            Fail(std::string("\"") + key + "\" must be " + kind);
-        return j[key];
-    }
+
+private:
+    // Reads of one key of a JSON object, naming the key in failures. Without a fallback the
+    // key must be there.
+    const json* Find(const json& j, const char* key) const;
+    std::string String(const json& j, const char* key,
+                       std::optional<std::string> fallback = std::nullopt) const;
+    bool Bool(const json& j, const char* key, bool fallback) const;
+    long long Whole(const json& j, const char* key, std::optional<long long> fallback,
+                    long long min, long long max) const;
+    double Number(const json& j, const char* key, double fallback) const;
+    const json& Array(const json& j, const char* key, const char* what) const;
+    /// `v` as a float of a scene file; Fail naming `what` when it does not fit.
+    float Single(double v, const std::string& what) const;
+
     json LoadJson(const std::string& relative);
     std::string Relative(const std::string& from, const std::string& path) const;
     void ReadTilesets(const json& map);
-    void ReadTileset(const json& ts, int firstGid, const std::string& base);
+    void ReadTileset(const json& ts, long long firstGid, const std::string& base);
     std::map<std::string, json> Properties(const json& owner);
-    json TileLayer(const json& layer, const std::string& name);
-    json ObjectLayer(const json& layer, const std::string& name,
-                     const std::map<int, std::string>& paths);
-    json Instance(const json& object, const std::map<int, std::string>& paths);
-    json PropertyValue(const json& property, const std::map<int, std::string>& paths);
+    void NameLayers(const json& layers);
+    void TileLayer(const json& layer, const std::string& name);
+    void Colliders(const std::vector<char>& solid, long long w, long long h, long long offsetX,
+                   long long offsetY, GameObject& layerObject, const std::string& tag,
+                   const std::string& layerName);
+    void ObjectLayer(const json& layer, const std::string& name);
+    json Instance(const json& object);
+    json PropertyValue(const json& property);
+    const std::vector<std::string>& RootTypes(const PrefabAsset& prefab);
 
     SceneLoader& m_loader;
     std::string m_file;
-    std::string m_rootPath;
-    std::string m_layer, m_object, m_property;
-    int m_mapWidth = 0, m_mapHeight = 0, m_tileWidth = 0, m_tileHeight = 0;
-    std::map<int, TileInfo> m_tiles;  // by global tile id
+    GameObject& m_root;
+    SceneLoader::ChildBuilder& m_builder;
+    std::string m_tileset, m_layer, m_object, m_property;
+    long long m_mapWidth = 0, m_mapHeight = 0, m_tileWidth = 0, m_tileHeight = 0;
+    std::map<std::uint32_t, TileInfo> m_tiles;  // by global tile id
+    std::vector<std::string> m_layerNames;      // unique, in the map's order
+    std::map<long long, std::string> m_paths;   // object id -> path of the object made for it
+    std::map<std::string, std::vector<std::string>> m_rootTypes;  // by prefab path
 };
+
+const json* MapReader::Find(const json& j, const char* key) const {
+    if (!j.is_object()) Fail("expected a JSON object, found " + JsonKind(j));
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
+std::string MapReader::String(const json& j, const char* key,
+                              std::optional<std::string> fallback) const {
+    const json* v = Find(j, key);
+    if (!v && fallback) return *fallback;
+    if (!v || !v->is_string())
+        Fail(std::string("\"") + key + "\" must be a string, found " + (v ? Quote(*v) : "nothing"));
+    return v->get<std::string>();
+}
+
+bool MapReader::Bool(const json& j, const char* key, bool fallback) const {
+    const json* v = Find(j, key);
+    if (!v) return fallback;
+    if (!v->is_boolean())
+        Fail(std::string("\"") + key + "\" must be true or false, found " + Quote(*v));
+    return v->get<bool>();
+}
+
+long long MapReader::Whole(const json& j, const char* key, std::optional<long long> fallback,
+                           long long min, long long max) const {
+    const json* v = Find(j, key);
+    if (!v && fallback) return *fallback;
+    if (!v || !v->is_number_integer())
+        Fail(std::string("\"") + key + "\" must be a whole number, found " +
+             (v ? Quote(*v) : "nothing"));
+    // Unsigned first: a value past the range of long long must not wrap into it.
+    if (v->is_number_unsigned() && v->get<unsigned long long>() > static_cast<unsigned long long>(max))
+        Fail(std::string("\"") + key + "\" " + v->dump() + " is outside " + std::to_string(min) +
+             ".." + std::to_string(max));
+    long long n = v->get<long long>();
+    if (n < min || n > max)
+        Fail(std::string("\"") + key + "\" " + v->dump() + " is outside " + std::to_string(min) +
+             ".." + std::to_string(max));
+    return n;
+}
+
+double MapReader::Number(const json& j, const char* key, double fallback) const {
+    const json* v = Find(j, key);
+    if (!v) return fallback;
+    if (!v->is_number()) Fail(std::string("\"") + key + "\" must be a number, found " + Quote(*v));
+    return v->get<double>();
+}
+
+const json& MapReader::Array(const json& j, const char* key, const char* what) const {
+    const json* v = Find(j, key);
+    if (!v || !v->is_array())
+        Fail(std::string("\"") + key + "\" must be " + what + ", found " +
+             (v ? JsonKind(*v) : "nothing"));
+    return *v;
+}
+
+float MapReader::Single(double v, const std::string& what) const {
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        Fail("\"" + what + "\" gives " + json(v).dump() + ", too large for a position, size or angle");
+    return static_cast<float>(v);
+}
 
 std::string MapReader::Relative(const std::string& from, const std::string& path) const {
     fs::path base = fs::path(from).parent_path();
@@ -74,20 +178,21 @@ std::string MapReader::Relative(const std::string& from, const std::string& path
 
 json MapReader::LoadJson(const std::string& relative) {
     std::string error;
-    auto full = ResolveAssetPath(m_loader.engine().AssetsDir(), relative, error);
+    auto full = m_loader.ResolveAsset(relative, error);
     if (!full) Fail(error);
     auto text = ReadTextFile(*full, error);
     if (!text) Fail(error);
-    json j = json::parse(*text, nullptr, false);
-    if (j.is_discarded()) Fail("\"" + relative + "\" is not valid JSON");
+    json j;
+    if (!JsonText::Parse(*text, j, error)) Fail("\"" + relative + "\": " + error);
     return j;
 }
 
 std::map<std::string, json> MapReader::Properties(const json& owner) {
     std::map<std::string, json> out;
-    if (!owner.contains("properties")) return out;
-    if (!owner["properties"].is_array()) Fail("\"properties\" must be a list");
-    for (const json& p : owner["properties"]) {
+    const json* list = Find(owner, "properties");
+    if (!list) return out;
+    if (!list->is_array()) Fail("\"properties\" must be a list, found " + JsonKind(*list));
+    for (const json& p : *list) {
         if (!p.is_object() || !p.contains("name") || !p["name"].is_string() ||
             !p.contains("value"))
             Fail("a property needs a \"name\" and a \"value\"");
@@ -96,164 +201,210 @@ std::map<std::string, json> MapReader::Properties(const json& owner) {
     return out;
 }
 
-void MapReader::ReadTileset(const json& ts, int firstGid, const std::string& base) {
+void MapReader::ReadTileset(const json& ts, long long firstGid, const std::string& base) {
+    if (!ts.is_object()) Fail("a tileset is a JSON object, found " + JsonKind(ts));
     if (ts.contains("image"))
-        Fail("tileset \"" + ts.value("name", std::string()) +
+        Fail("tileset \"" + String(ts, "name", "") +
              "\" is one image; levels use image-collection tilesets (one image per tile)");
-    if (!ts.contains("tiles")) return;
-    if (!ts["tiles"].is_array()) Fail("a tileset's \"tiles\" must be a list");
-    for (const json& tile : ts["tiles"]) {
-        int id = Need(tile, "id", &json::is_number_integer, "a whole number").get<int>();
+    const json* tiles = Find(ts, "tiles");
+    if (!tiles) return;
+    if (!tiles->is_array()) Fail("a tileset's \"tiles\" must be a list");
+    for (const json& tile : *tiles) {
+        long long id = Whole(tile, "id", std::nullopt, 0, kGidMask);
+        if (firstGid + id > static_cast<long long>(kGidMask))
+            Fail("tile " + std::to_string(id) + " from first id " + std::to_string(firstGid) +
+                 " is past the largest tile id, " + std::to_string(kGidMask));
         TileInfo info;
-        info.image = Relative(base, Need(tile, "image", &json::is_string, "an image path")
-                                        .get<std::string>());
+        info.image = Relative(base, String(tile, "image"));
         for (auto& [name, p] : Properties(tile))
             if (name == "solid") {
                 if (!p["value"].is_boolean()) Fail("tile property \"solid\" must be a bool");
                 info.solid = p["value"].get<bool>();
             }
-        m_tiles[firstGid + id] = info;
+        m_tiles[static_cast<std::uint32_t>(firstGid + id)] = std::move(info);
     }
 }
 
 void MapReader::ReadTilesets(const json& map) {
-    if (!map.contains("tilesets")) return;
-    if (!map["tilesets"].is_array()) Fail("\"tilesets\" must be a list");
-    for (const json& ts : map["tilesets"]) {
-        int firstGid = Need(ts, "firstgid", &json::is_number_integer, "a whole number").get<int>();
+    const json* list = Find(map, "tilesets");
+    if (!list) return;
+    if (!list->is_array()) Fail("\"tilesets\" must be a list");
+    for (const json& ts : *list) {
+        long long firstGid = Whole(ts, "firstgid", std::nullopt, 1, kGidMask);
         if (ts.contains("source")) {
-            std::string source = Relative(m_file, ts["source"].get<std::string>());
+            std::string source = Relative(m_file, String(ts, "source"));
+            m_tileset = source;
             ReadTileset(LoadJson(source), firstGid, source);
+            m_tileset.clear();
         } else {
             ReadTileset(ts, firstGid, m_file);
         }
     }
 }
 
-json MapReader::Read() {
+void MapReader::Read() {
     json map = LoadJson(m_file);
     if (!map.is_object()) Fail("a map is a JSON object");
-    if (map.value("orientation", std::string("orthogonal")) != "orthogonal")
+    if (String(map, "orientation", "orthogonal") != "orthogonal")
         Fail("only orthogonal maps are supported");
-    if (map.value("infinite", false)) Fail("infinite maps are not supported; save it fixed-size");
-    m_mapWidth = Need(map, "width", &json::is_number_integer, "a whole number").get<int>();
-    m_mapHeight = Need(map, "height", &json::is_number_integer, "a whole number").get<int>();
-    m_tileWidth = Need(map, "tilewidth", &json::is_number_integer, "a whole number").get<int>();
-    m_tileHeight = Need(map, "tileheight", &json::is_number_integer, "a whole number").get<int>();
+    if (Bool(map, "infinite", false)) Fail("infinite maps are not supported; save it fixed-size");
+    m_mapWidth = Whole(map, "width", std::nullopt, kMinInt, kMaxInt);
+    m_mapHeight = Whole(map, "height", std::nullopt, kMinInt, kMaxInt);
+    m_tileWidth = Whole(map, "tilewidth", std::nullopt, kMinInt, kMaxInt);
+    m_tileHeight = Whole(map, "tileheight", std::nullopt, kMinInt, kMaxInt);
     if (m_mapWidth <= 0 || m_mapHeight <= 0 || m_tileWidth <= 0 || m_tileHeight <= 0)
         Fail("the map and its tiles need a positive size");
     ReadTilesets(map);
-    const json& layers = Need(map, "layers", &json::is_array, "a list of layers");
+    const json& layers = Array(map, "layers", "a list of layers");
 
     // Names and paths first, so object properties can refer to objects of any layer.
-    std::map<int, std::string> paths;
-    std::set<std::string> layerNames;
-    std::vector<std::string> names;
-    for (const json& layer : layers) {
-        std::string name = layer.value("name", std::string("Layer"));
-        std::string unique = name;
-        for (int n = 2; layerNames.contains(unique); ++n) unique = name + " " + std::to_string(n);
-        layerNames.insert(unique);
-        names.push_back(unique);
-        if (layer.value("type", std::string()) != "objectgroup" || !layer.contains("objects"))
-            continue;
-        std::set<std::string> objectNames;
-        std::map<std::string, int> counts;
-        for (const json& o : layer["objects"]) {
-            std::string n = o.value("name", std::string());
-            if (n.empty()) n = o.value("class", o.value("type", std::string("object")));
-            ++counts[n];
-        }
-        for (const json& o : layer["objects"]) {
-            int id = o.value("id", 0);
-            std::string n = o.value("name", std::string());
-            if (n.empty()) n = o.value("class", o.value("type", std::string("object")));
-            // A repeated name would make a reference ambiguous: such objects carry their id.
-            std::string objectName = counts[n] > 1 ? n + " (" + std::to_string(id) + ")" : n;
-            paths[id] = m_rootPath + "/" + unique + "/" + objectName;
-        }
-    }
-
-    json children = json::array();
+    NameLayers(layers);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const json& layer = layers[i];
-        m_layer = names[i];
-        std::string type = Need(layer, "type", &json::is_string, "a layer type").get<std::string>();
+        m_layer = m_layerNames[i];
+        std::string type = String(layer, "type");
         if (type == "tilelayer")
-            children.push_back(TileLayer(layer, names[i]));
+            TileLayer(layer, m_layerNames[i]);
         else if (type == "objectgroup")
-            children.push_back(ObjectLayer(layer, names[i], paths));
+            ObjectLayer(layer, m_layerNames[i]);
         else
             Fail("layers of type \"" + type + "\" are not supported");
     }
     m_layer.clear();
-    return children;
 }
 
-json MapReader::TileLayer(const json& layer, const std::string& name) {
-    if (layer.contains("encoding") && layer["encoding"] != "csv")
-        Fail("tile data must be saved as CSV (not " + layer["encoding"].dump() + ")");
-    if (layer.contains("compression") && !layer["compression"].get<std::string>().empty())
-        Fail("compressed tile data is not supported");
-    int w = Need(layer, "width", &json::is_number_integer, "a whole number").get<int>();
-    int h = Need(layer, "height", &json::is_number_integer, "a whole number").get<int>();
-    const json& data = Need(layer, "data", &json::is_array, "a list of tile ids");
-    if (static_cast<long>(data.size()) != static_cast<long>(w) * h)
-        Fail("has " + std::to_string(data.size()) + " tiles, " + std::to_string(w * h) +
-             " expected");
+void MapReader::NameLayers(const json& layers) {
+    std::set<std::string> taken;
+    std::map<std::string, int> nextSuffix;  // per name: where the search for a free one resumes
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const json& layer = layers[i];
+        m_layer = "#" + std::to_string(i);
+        std::string name = String(layer, "name", "Layer");
+        std::string unique = name;
+        for (int& n = nextSuffix.try_emplace(name, 2).first->second; taken.contains(unique);)
+            unique = name + " " + std::to_string(n++);
+        taken.insert(unique);
+        m_layerNames.push_back(unique);
+        m_layer = unique;
+        if (String(layer, "type", "") != "objectgroup" || !layer.contains("objects")) continue;
+        const json& objects = Array(layer, "objects", "a list of objects");
+        // A repeated name would make a reference ambiguous: such objects carry their id.
+        auto nameOf = [&](const json& o) {
+            std::string n = String(o, "name", "");
+            return n.empty() ? String(o, "class", String(o, "type", "object")) : n;
+        };
+        std::map<std::string, int> counts;
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            m_object = "#" + std::to_string(k);
+            ++counts[nameOf(objects[k])];
+        }
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            m_object = "#" + std::to_string(k);
+            const json& o = objects[k];
+            long long id = Whole(o, "id", 0, 0, kMaxInt);
+            std::string n = nameOf(o);
+            std::string objectName = counts[n] > 1 ? n + " (" + std::to_string(id) + ")" : n;
+            if (!m_paths.try_emplace(id, m_root.Path() + "/" + unique + "/" + objectName).second)
+                Fail("object id " + std::to_string(id) + " is used twice");
+        }
+        m_object.clear();
+    }
+    m_layer.clear();
+}
+
+void MapReader::TileLayer(const json& layer, const std::string& name) {
+    if (const json* encoding = Find(layer, "encoding"); encoding && *encoding != "csv")
+        Fail("tile data must be saved as CSV (not " + Quote(*encoding) + ")");
+    if (!String(layer, "compression", "").empty()) Fail("compressed tile data is not supported");
+    long long w = Whole(layer, "width", std::nullopt, kMinInt, kMaxInt);
+    long long h = Whole(layer, "height", std::nullopt, kMinInt, kMaxInt);
+    if (w < 0 || h < 0)
+        Fail("a tile layer cannot have a negative size (" + std::to_string(w) + " x " +
+             std::to_string(h) + ")");
+    const json& data = Array(layer, "data", "a list of tile ids");
+    if (static_cast<long long>(data.size()) != w * h)
+        Fail("has " + std::to_string(data.size()) + " tiles, " + std::to_string(w) + " x " +
+             std::to_string(h) + " = " + std::to_string(w * h) + " expected");
     bool collides = false;
     std::string tag, layerName;
-    int sortingOrder = 0;
+    long long sortingOrder = 0;
     for (auto& [pname, p] : Properties(layer)) {
         m_property = pname;
         const json& v = p["value"];
         if (pname == "collides" && v.is_boolean()) collides = v.get<bool>();
         else if (pname == "tag" && v.is_string()) tag = v.get<std::string>();
         else if (pname == "layer" && v.is_string()) layerName = v.get<std::string>();
-        else if (pname == "sortingOrder" && v.is_number_integer()) sortingOrder = v.get<int>();
+        else if (pname == "sortingOrder" && v.is_number_integer())
+            sortingOrder = Whole(p, "value", std::nullopt, kMinInt, kMaxInt);
         else Fail("unknown property or wrong type");
     }
     m_property.clear();
     if (!layerName.empty() && m_loader.engine().Layers().NameToLayer(layerName) < 0)
         Fail("unknown layer name \"" + layerName + "\"");
+    // In tiles; wide, so an offset near the end of int cannot overflow a tile's column.
+    long long offsetX = Whole(layer, "x", 0, kMinInt, kMaxInt);
+    long long offsetY = Whole(layer, "y", 0, kMinInt, kMaxInt);
 
-    int offsetX = layer.value("x", 0), offsetY = layer.value("y", 0);
+    json layerDesc = {{"name", name}};
+    if (!Bool(layer, "visible", true)) layerDesc["active"] = false;
+    GameObject& layerObject = m_builder.BuildChild(layerDesc, m_root, m_file);
+
+    // One description reused for every tile: only its name, place, image and flips change.
+    json tile = {{"name", ""},
+                 {"position", {0.0, 0.0, 0.0}},
+                 {"components",
+                  {{{"type", "SpriteRenderer"},
+                    {"fields",
+                     {{"sprite", ""}, {"sortingOrder", sortingOrder}, {"flipX", false}, {"flipY", false}}}}}}};
+    if (!tag.empty()) tile["tag"] = tag;
+    if (!layerName.empty()) tile["layer"] = layerName;
+    json& fields = tile["components"][0]["fields"];
     std::vector<char> solid(static_cast<std::size_t>(w * h), 0);
-    json tiles = json::array();
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            std::uint32_t raw = data[static_cast<std::size_t>(row * w + col)].get<std::uint32_t>();
-            std::uint32_t gid = raw & kGidMask;
+    for (long long row = 0; row < h; ++row)
+        for (long long col = 0; col < w; ++col) {
+            const std::size_t cell = static_cast<std::size_t>(row * w + col);
+            const json& value = data[cell];
+            if (!value.is_number_unsigned() || value.get<unsigned long long>() > kMaxCell)
+                Fail("the tile at column " + std::to_string(col) + ", row " + std::to_string(row) +
+                     " must be a tile id (a whole number from 0 to " + std::to_string(kMaxCell) +
+                     "), found " + Quote(value));
+            const auto raw = static_cast<std::uint32_t>(value.get<unsigned long long>());
+            const std::uint32_t gid = raw & kGidMask;
             if (gid == 0) continue;
-            auto it = m_tiles.find(static_cast<int>(gid));
+            auto it = m_tiles.find(gid);
             if (it == m_tiles.end())
                 Fail("tile " + std::to_string(gid) + " at column " + std::to_string(col) +
                      ", row " + std::to_string(row) + " is in no tileset");
-            bool isSolid = it->second.solid.value_or(collides);
-            solid[static_cast<std::size_t>(row * w + col)] = isSolid;
-            float x = static_cast<float>(col + offsetX) + 0.5f;
-            float y = static_cast<float>(m_mapHeight - 1 - (row + offsetY)) + 0.5f;
-            json fields = {{"sprite", it->second.image}, {"sortingOrder", sortingOrder}};
-            if (raw & kFlipX) fields["flipX"] = true;
-            if (raw & kFlipY) fields["flipY"] = true;
-            json tile = {{"name", "tile " + std::to_string(col) + "," + std::to_string(row)},
-                         {"position", {x, y, 0}},
-                         {"components", {{{"type", "SpriteRenderer"}, {"fields", fields}}}}};
-            if (!tag.empty()) tile["tag"] = tag;
-            if (!layerName.empty()) tile["layer"] = layerName;
-            tiles.push_back(std::move(tile));
+            solid[cell] = it->second.solid.value_or(collides);
+            tile["name"] = "tile " + std::to_string(col) + "," + std::to_string(row);
+            tile["position"][0] = static_cast<double>(col + offsetX) + 0.5;
+            tile["position"][1] = static_cast<double>(m_mapHeight - 1 - (row + offsetY)) + 0.5;
+            fields["sprite"] = it->second.image;
+            fields["flipX"] = (raw & kFlipX) != 0;
+            fields["flipY"] = (raw & kFlipY) != 0;
+            m_builder.BuildChild(tile, layerObject, m_file);
         }
+    Colliders(solid, w, h, offsetX, offsetY, layerObject, tag, layerName);
+}
 
+void MapReader::Colliders(const std::vector<char>& solid, long long w, long long h,
+                          long long offsetX, long long offsetY, GameObject& layerObject,
+                          const std::string& tag, const std::string& layerName) {
     // Few colliders: runs of solid tiles in a row, then runs of equal extent stacked on rows
     // below them merge into one rectangle.
-    struct Rect { int col0, col1, row0, row1; };
+    struct Rect {
+        long long col0, col1, row0, row1;
+    };
     std::vector<Rect> rects;
-    std::map<std::pair<int, int>, std::size_t> open;  // (col0, col1) -> rect still growing
-    for (int row = 0; row < h; ++row) {
-        std::map<std::pair<int, int>, std::size_t> next;
-        for (int col = 0; col < w;) {
-            if (!solid[static_cast<std::size_t>(row * w + col)]) { ++col; continue; }
-            int start = col;
+    std::map<std::pair<long long, long long>, std::size_t> open;  // (col0, col1) -> still growing
+    for (long long row = 0; row < h; ++row) {
+        std::map<std::pair<long long, long long>, std::size_t> next;
+        for (long long col = 0; col < w;) {
+            if (!solid[static_cast<std::size_t>(row * w + col)]) {
+                ++col;
+                continue;
+            }
+            long long start = col;
             while (col < w && solid[static_cast<std::size_t>(row * w + col)]) ++col;
             auto key = std::make_pair(start, col - 1);
             if (auto it = open.find(key); it != open.end()) {
@@ -266,54 +417,57 @@ json MapReader::TileLayer(const json& layer, const std::string& name) {
         }
         open = std::move(next);
     }
+    if (rects.empty()) return;
     json colliders = json::array();
     for (const Rect& r : rects) {
-        float cols = static_cast<float>(r.col1 - r.col0 + 1), rows = static_cast<float>(r.row1 - r.row0 + 1);
-        float cx = static_cast<float>(r.col0 + offsetX) + cols / 2;
-        float cy = static_cast<float>(m_mapHeight - (r.row1 + offsetY) - 1) + rows / 2;
+        double cols = static_cast<double>(r.col1 - r.col0 + 1);
+        double rows = static_cast<double>(r.row1 - r.row0 + 1);
+        double cx = static_cast<double>(r.col0 + offsetX) + cols / 2;
+        double cy = static_cast<double>(m_mapHeight - (r.row1 + offsetY) - 1) + rows / 2;
         colliders.push_back({{"type", "BoxCollider2D"},
                              {"fields", {{"size", {cols, rows}}, {"offset", {cx, cy}}}}});
     }
-    json out = {{"name", name}, {"children", tiles}};
-    if (!colliders.empty()) {
-        json body = {{"name", "Colliders"}, {"components", colliders}};
-        if (!tag.empty()) body["tag"] = tag;
-        if (!layerName.empty()) body["layer"] = layerName;
-        out["children"].push_back(std::move(body));
-    }
-    if (!layer.value("visible", true)) out["active"] = false;
-    return out;
+    json body = {{"name", "Colliders"}, {"components", std::move(colliders)}};
+    if (!tag.empty()) body["tag"] = tag;
+    if (!layerName.empty()) body["layer"] = layerName;
+    m_builder.BuildChild(body, layerObject, m_file);
 }
 
-json MapReader::ObjectLayer(const json& layer, const std::string& name,
-                            const std::map<int, std::string>& paths) {
-    json out = {{"name", name}, {"children", json::array()}};
+void MapReader::ObjectLayer(const json& layer, const std::string& name) {
     for (auto& [pname, p] : Properties(layer)) {
         m_property = pname;
         Fail("object layers take no properties; set them on the objects");
     }
-    if (!layer.value("visible", true)) out["active"] = false;
-    for (const json& object : Need(layer, "objects", &json::is_array, "a list of objects")) {
-        out["children"].push_back(Instance(object, paths));
+    json layerDesc = {{"name", name}};
+    if (!Bool(layer, "visible", true)) layerDesc["active"] = false;
+    const json& objects = Array(layer, "objects", "a list of objects");
+    GameObject& layerObject = m_builder.BuildChild(layerDesc, m_root, m_file);
+    for (const json& object : objects) {
+        m_builder.BuildChild(Instance(object), layerObject, m_file);
         m_object.clear();
         m_property.clear();
     }
-    return out;
 }
 
-json MapReader::PropertyValue(const json& p, const std::map<int, std::string>& paths) {
-    std::string type = p.value("type", std::string("string"));
+json MapReader::PropertyValue(const json& p) {
+    std::string type = String(p, "type", "string");
     const json& v = p["value"];
     if (type == "object") {
-        if (!v.is_number_integer()) Fail("an object property holds an object id");
-        int id = v.get<int>();
+        if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<long long>() < 0) ||
+            v.get<unsigned long long>() > static_cast<unsigned long long>(kMaxInt))
+            Fail("an object property holds an object id, found " + Quote(v));
+        long long id = v.get<long long>();
         if (id == 0) return nullptr;  // Tiled's "no object"
-        auto it = paths.find(id);
-        if (it == paths.end()) Fail("names object " + std::to_string(id) + ", which the map lacks");
+        auto it = m_paths.find(id);
+        if (it == m_paths.end()) Fail("names object " + std::to_string(id) + ", which the map lacks");
         return "@" + it->second;
     }
-    if (type == "file") return Relative(m_file, v.get<std::string>());
+    if (type == "file") {
+        if (!v.is_string()) Fail("a file property holds a path, found " + Quote(v));
+        return Relative(m_file, v.get<std::string>());
+    }
     if (type == "color") {
+        if (!v.is_string()) Fail("a color property holds \"#AARRGGBB\", found " + Quote(v));
         // Tiled writes #AARRGGBB; the scene files read #RRGGBBAA.
         std::string c = v.get<std::string>();
         if (c.size() == 9 && c[0] == '#') return "#" + c.substr(3) + c.substr(1, 2);
@@ -322,11 +476,23 @@ json MapReader::PropertyValue(const json& p, const std::map<int, std::string>& p
     return v;
 }
 
-json MapReader::Instance(const json& object, const std::map<int, std::string>& paths) {
-    int id = object.value("id", 0);
+const std::vector<std::string>& MapReader::RootTypes(const PrefabAsset& prefab) {
+    auto [it, fresh] = m_rootTypes.try_emplace(prefab.Path());
+    if (!fresh) return it->second;
+    const json* description = m_loader.PrefabDescription(prefab);
+    if (description && description->is_object() && description->contains("components") &&
+        (*description)["components"].is_array())
+        for (const json& c : (*description)["components"])
+            if (c.is_object() && c.contains("type") && c["type"].is_string())
+                it->second.push_back(c["type"].get<std::string>());
+    return it->second;
+}
+
+json MapReader::Instance(const json& object) {
+    long long id = Whole(object, "id", 0, 0, kMaxInt);
     m_object = std::to_string(id);
-    std::string cls = object.value("class", object.value("type", std::string()));
-    std::string name = object.value("name", std::string());
+    std::string cls = String(object, "class", String(object, "type", ""));
+    std::string name = String(object, "name", "");
     if (!name.empty()) m_object += " \"" + name + "\"";
     auto props = Properties(object);
     std::string prefabPath = cls.empty() ? std::string() : "prefabs/" + cls + ".json";
@@ -343,42 +509,32 @@ json MapReader::Instance(const json& object, const std::map<int, std::string>& p
     if (!prefab) Fail("class \"" + cls + "\": " + error);
 
     // The prefab's root components decide which fields a property can set.
-    std::vector<std::string> rootTypes;
-    std::string prefabError;
-    {
-        json description = json::parse(ReadTextFile(*ResolveAssetPath(m_loader.engine().AssetsDir(),
-                                                                      prefab->Path(), prefabError),
-                                                     prefabError)
-                                           .value_or("{}"),
-                                       nullptr, false);
-        if (description.is_object() && description.contains("components"))
-            for (const json& c : description["components"])
-                if (c.is_object() && c.contains("type") && c["type"].is_string())
-                    rootTypes.push_back(c["type"].get<std::string>());
-    }
+    const std::vector<std::string>& rootTypes = RootTypes(*prefab);
     const TypeRegistry& registry = m_loader.engine().Registry();
 
-    float px = object.value("x", 0.0f), py = object.value("y", 0.0f);
-    float pw = object.value("width", 0.0f), ph = object.value("height", 0.0f);
+    double px = Number(object, "x", 0), py = Number(object, "y", 0);
+    double pw = Number(object, "width", 0), ph = Number(object, "height", 0);
     if (object.contains("gid")) py -= ph;  // tile objects sit on their bottom edge
-    bool point = object.value("point", false);
-    float cx = point ? px : px + pw / 2, cy = point ? py : py + ph / 2;
-    float wx = cx / static_cast<float>(m_tileWidth);
-    float wy = static_cast<float>(m_mapHeight) - cy / static_cast<float>(m_tileHeight);
+    bool point = Bool(object, "point", false);
+    double cx = point ? px : px + pw / 2, cy = point ? py : py + ph / 2;
+    float wx = Single(cx / static_cast<double>(m_tileWidth), "x");
+    float wy = Single(static_cast<double>(m_mapHeight) - cy / static_cast<double>(m_tileHeight), "y");
 
-    std::string leaf = paths.at(id);
+    std::string leaf = m_paths.at(id);
     leaf = leaf.substr(leaf.rfind('/') + 1);
     json out = {{"prefab", prefabPath}, {"name", leaf}, {"position", {wx, wy, 0}}};
     if (pw > 0 && ph > 0 && !point)
-        out["scale"] = {pw / static_cast<float>(m_tileWidth), ph / static_cast<float>(m_tileHeight), 1};
-    if (float r = object.value("rotation", 0.0f); r != 0) out["rotation"] = {0, 0, -r};
-    if (!object.value("visible", true)) out["active"] = false;
+        out["scale"] = {Single(pw / static_cast<double>(m_tileWidth), "width"),
+                        Single(ph / static_cast<double>(m_tileHeight), "height"), 1};
+    if (float r = Single(Number(object, "rotation", 0), "rotation"); r != 0)
+        out["rotation"] = {0, 0, -r};
+    if (!Bool(object, "visible", true)) out["active"] = false;
 
     std::map<std::string, json> fieldsByType;
     std::map<std::string, std::map<int, json>> lists;  // "Type.field" -> index -> value
     for (auto& [pname, p] : props) {
         m_property = pname;
-        json value = PropertyValue(p, paths);
+        json value = PropertyValue(p);
         if (pname == "tag" || pname == "layer" || pname == "active") {
             if (pname == "active" ? !value.is_boolean() : !value.is_string())
                 Fail(pname == "active" ? "must be a bool" : "must be a string");
@@ -395,9 +551,12 @@ json MapReader::Instance(const json& object, const std::map<int, std::string>& p
         std::optional<int> index;
         if (auto open = field.find('['); open != std::string::npos && field.back() == ']') {
             std::string digits = field.substr(open + 1, field.size() - open - 2);
-            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-                Fail("a list index must be a whole number");
-            index = std::stoi(digits);
+            int parsed = 0;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+            if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+                parsed < 0)
+                Fail("a list index must be a whole number from 0 to " + std::to_string(kMaxInt));
+            index = parsed;
             field = field.substr(0, open);
         }
         std::string owner;
@@ -440,23 +599,24 @@ json MapReader::Instance(const json& object, const std::map<int, std::string>& p
 
 }  // namespace
 
-json TiledLevelObjects(SceneLoader& loader, const std::string& relativePath,
-                       const std::string& rootPath) {
-    return MapReader(loader, relativePath, rootPath).Read();
+void BuildTiledLevel(SceneLoader& loader, const std::string& relativePath, GameObject& root,
+                     SceneLoader::ChildBuilder& builder) {
+    MapReader reader(loader, relativePath, root, builder);
+    try {
+        reader.Read();
+    } catch (const SceneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Not ours (the JSON library's, an allocation's): said with the place it came from.
+        reader.Fail(e.what());
+    }
 }
 
 void RegisterTiledLevels(SceneLoader& loader) {
     loader.AddObjectKey("level", [&loader](GameObject& object, const nlohmann::json& value,
-                                           FieldContext& ctx) {
-        if (!value.is_string()) ctx.Fail("expected the path of a Tiled map (.tmj)");
-        std::string path = value.get<std::string>();
-        json children;
-        try {
-            children = TiledLevelObjects(loader, path, object.Path());
-        } catch (const SceneError& e) {
-            ctx.Fail(e.what());
-        }
-        return SceneLoader::Expansion{std::move(children), path};
+                                           SceneLoader::ChildBuilder& builder) {
+        if (!value.is_string()) builder.Fail("expected the path of a Tiled map (.tmj)");
+        BuildTiledLevel(loader, value.get<std::string>(), object, builder);
     });
 }
 

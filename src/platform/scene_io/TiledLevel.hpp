@@ -17,7 +17,7 @@
 // One tile is one world unit; y points up with the map's bottom row at y = 0. Tilesets are
 // image collections, embedded or in .tsj files inside the assets folder.
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/scene_io/SceneLoader.hpp"
 
@@ -26,9 +26,10 @@ namespace lh {
 /// Lets scene files use the "level" key.
 void RegisterTiledLevels(SceneLoader& loader);
 
-/// The children that the map `relativePath` (inside the assets folder) makes under a level root
-/// whose path is `rootPath`. Throws SceneError naming file, layer, object and property.
-nlohmann::json TiledLevelObjects(SceneLoader& loader, const std::string& relativePath,
-                                 const std::string& rootPath);
+/// Builds the children that the map `relativePath` (inside the assets folder) makes under the
+/// level root `root`, through `builder`. Throws SceneError naming file, layer, object and
+/// property; no other exception leaves it.
+void BuildTiledLevel(SceneLoader& loader, const std::string& relativePath, GameObject& root,
+                     SceneLoader::ChildBuilder& builder);
 
 }  // namespace lh

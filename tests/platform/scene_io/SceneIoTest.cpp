@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -378,6 +380,61 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FileOutside", "../outside.json", "", "", "leaves the assets folder"},
         BrokenCase{"FileAbsolute", "scenes/second.json", "", "", "relative"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.scene); });
+
+// Hostile files: each is refused with a message naming the file and the place, quickly, and
+// builds nothing.
+TEST(HostileSceneTest, RefusedNamingFileAndPlace) {
+    ScratchDir dir;
+    Engine::Options options;
+    options.assetsDir = dir.path();
+    Engine engine(std::move(options));
+    RegisterTestTypes(engine.Registry());
+    engine.NewScene("Hostile");
+    auto nested = [](int depth) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i) text += R"({"name": "A", "children": [)";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text + "]}";
+    };
+    dir.Write("prefabs/broken.json", "{\n  \"name\": \"Coin\",\n  \"tag\": ]\n}");
+    ASSERT_EQ(::mkfifo((dir.path() / "prefabs/pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.path() / "scenes_pipe.json").c_str(), 0600), 0);
+
+    struct Case {
+        std::string file, text;
+        std::vector<std::string> fragments;
+    };
+    const std::vector<Case> cases = {
+        // The JSON reader refuses what would exhaust the stack when copied or walked.
+        {"scenes/deep.json", nested(20000), {"scenes/deep.json", "nested deeper", "line 1, column"}},
+        // Shallow enough for the reader, too deep for the hierarchy.
+        {"scenes/tall.json", nested(101), {"scenes/tall.json", "\"A/A/A", "nested deeper than 100"}},
+        {"scenes/malformed.json", "{\n  \"objects\": [\n    {\"name\": }\n  ]\n}",
+         {"scenes/malformed.json", "line 3, column 14"}},
+        {"scenes/prefab.json", R"({"objects": [{"name": "P", "prefab": "prefabs/broken.json"}]})",
+         {"\"P\"", "prefabs/broken.json", "line 3, column 10"}},
+        {"scenes/pipe_prefab.json", R"({"objects": [{"name": "P", "prefab": "prefabs/pipe.json"}]})",
+         {"\"P\"", "prefabs/pipe.json", "not a regular file"}},
+        {"scenes/folder_prefab.json", R"({"objects": [{"name": "P", "prefab": "prefabs"}]})",
+         {"\"P\"", "not a regular file"}},
+        {"scenes/far.json", R"({"objects": [{"name": "F", "position": [1e300, 0]}]})",
+         {"\"F\"", "\"position\"", "too large"}},
+        {"scenes/fast.json",
+         R"({"objects": [{"name": "F", "components": [{"type": "Everything", "fields": {"speed": -1e300}}]}]})",
+         {"\"F\"", "Everything", "\"speed\"", "too large"}},
+        {"scenes_pipe.json", "", {"scenes_pipe.json", "not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.text.empty()) dir.Write(c.file, c.text);
+        std::string error = SceneLoader::Of(engine).BuildSceneFile(c.file);
+        for (const std::string& f : c.fragments) EXPECT_THAT(error, HasSubstr(f));
+        EXPECT_TRUE(engine.Roots().empty());
+    }
+    // A hundred levels still load.
+    dir.Write("scenes/hundred.json", nested(100));
+    EXPECT_EQ(SceneLoader::Of(engine).BuildSceneFile("scenes/hundred.json"), "");
+}
 
 TEST(BuildSettingsTest, BrokenSettingsNameTheEntryAndChangeNothing) {
     ScratchDir dir;

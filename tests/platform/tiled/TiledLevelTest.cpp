@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Engine.hpp"
@@ -149,6 +150,34 @@ TEST_F(TiledLevelTest, BrokenMapsFailNamingFileLayerObjectAndProperty) {
          {"bad_tile.tmj", "Ground", "tile 9"}},
         {"bad_encoding.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "encoding": "base64", "data": "AAAA"})",
          {"bad_encoding.tmj", "Ground", "CSV"}},
+        // Values the JSON library would have thrown on, or that overflowed, each named.
+        {"name_number.tmj", R"({"type": "tilelayer", "name": 5, "width": 2, "height": 1, "data": [1, 1]})",
+         {"name_number.tmj", "layer \"#0\"", "\"name\" must be a string, found 5"}},
+        {"tile_float.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "data": [1, 1e20]})",
+         {"Ground", "column 1, row 0", "tile id", "1e+20"}},
+        {"tile_negative.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "data": [-1, 1]})",
+         {"Ground", "column 0, row 0", "tile id", "-1"}},
+        {"tile_string.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "data": ["1", 1]})",
+         {"Ground", "column 0, row 0", "\"1\""}},
+        {"huge_offset.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "x": 3000000000, "data": [1, 1]})",
+         {"Ground", "\"x\" 3000000000 is outside"}},
+        {"huge_size.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 65536, "height": 65536, "data": [1, 1]})",
+         {"Ground", "65536 x 65536 = 4294967296 expected"}},
+        {"negative_size.tmj", R"({"type": "tilelayer", "name": "Ground", "width": -2, "height": -1, "data": [1, 1]})",
+         {"Ground", "negative size (-2 x -1)"}},
+        {"id_string.tmj", obj + R"({"id": "7", "class": "coin"}]})",
+         {"Items", "object #0", "\"id\" must be a whole number"}},
+        {"id_twice.tmj", obj + R"({"id": 3, "class": "coin"}, {"id": 3, "class": "coin"}]})",
+         {"Items", "object id 3 is used twice"}},
+        {"far_object.tmj", obj + R"({"id": 4, "class": "coin", "x": 1e300, "y": 0}]})",
+         {"Items", "object 4", "\"x\"", "too large"}},
+        {"huge_index.tmj",
+         obj + R"({"id": 4, "class": "coin", "properties": [{"name": "items[99999999999]", "type": "object", "value": 4}]}]})",
+         {"object 4", "\"items[99999999999]\"", "list index"}},
+        {"class_number.tmj", obj + R"({"id": 4, "class": 12}]})", {"object #0", "\"class\" must be a string"}},
+        {"file_number.tmj",
+         obj + R"({"id": 4, "class": "coin", "properties": [{"name": "label", "type": "file", "value": 3}]}]})",
+         {"object 4", "\"label\"", "a file property holds a path"}},
     };
     for (const Case& c : cases) {
         write(c.file, c.layers);
@@ -158,6 +187,19 @@ TEST_F(TiledLevelTest, BrokenMapsFailNamingFileLayerObjectAndProperty) {
             EXPECT_NE(error.find(f), std::string::npos) << c.file << " lacks " << f << ": " << error;
         EXPECT_EQ(engine.FindIncludingInactive("Level"), nullptr) << c.file;
     }
+    // An offset at the end of int places tiles far away, without overflow.
+    write("far_layer.tmj", R"({"type": "tilelayer", "name": "Ground", "width": 2, "height": 1, "x": 2147483647, "data": [1, 1]})");
+    ASSERT_EQ(Load("levels/far_layer.tmj"), "");
+    GameObject* far = engine.FindIncludingInactive("Level/Ground/tile 1,0");
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->transform().LocalPosition().x, 2147483648.0f);
+    engine.Destroy(*engine.FindIncludingInactive("Level"));
+    engine.Tick(1.0f / 60.0f);
+    // Broken map text says where, and a FIFO in the folder is refused at once.
+    std::ofstream(dir / "malformed.tmj") << "{\n  \"width\": 2,\n  \"height\": ,\n}";
+    EXPECT_NE(Load("levels/malformed.tmj").find("line 3, column 13"), std::string::npos);
+    ASSERT_EQ(::mkfifo((dir / "pipe.tmj").c_str(), 0600), 0);
+    EXPECT_NE(Load("levels/pipe.tmj").find("not a regular file"), std::string::npos);
     EXPECT_NE(Load("../outside.tmj").find("leaves the assets folder"), std::string::npos);
     EXPECT_NE(Load("levels/missing.tmj").find("missing.tmj"), std::string::npos);
     fs::remove_all(copy);
