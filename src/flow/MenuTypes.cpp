@@ -1,6 +1,8 @@
 #include "flow/MenuTypes.hpp"
 
 #include "flow/ControlToggles.hpp"
+#include "flow/ControlsPage.hpp"
+#include "flow/FocusPause.hpp"
 #include "flow/MainMenu.hpp"
 #include "flow/QuitButton.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -17,6 +19,9 @@ void RegisterMenuTypes(TypeRegistry& registry) {
     RewardedVideoAdCaller::Register(registry);
     ShopHand::Register(registry);
     SettingPopup::Register(registry);
+    // Parts of the settings panel: every scene with the panel holds them.
+    ControlsPage::Register(registry);
+    FocusPause::Register(registry);
     ControlToggles::Register(registry);
     QuitButton::Register(registry);
 }

@@ -1,8 +1,6 @@
 #include "flow/SceneFlowTypes.hpp"
 
 #include "flow/Analytics.hpp"
-#include "flow/ControlsPage.hpp"
-#include "flow/FocusPause.hpp"
 #include "flow/ForBigBanner.hpp"
 #include "flow/GameLaunch.hpp"
 #include "flow/LevelSelect.hpp"
@@ -31,8 +29,6 @@ void RegisterSceneFlowTypes(TypeRegistry& registry) {
     firebasecall::Register(registry);
     GameLaunch::Register(registry);
     ShowEvents::Register(registry);
-    ControlsPage::Register(registry);
-    FocusPause::Register(registry);
 }
 
 }  // namespace lh
