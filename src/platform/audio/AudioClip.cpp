@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/core/AssetPath.hpp"
+#include "platform/core/JsonText.hpp"
 
 namespace lh {
 
@@ -17,16 +18,15 @@ AudioClip::AudioClip(std::string name, float length, std::string generator, std:
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& descriptionFile,
                                            std::string& error) {
-    std::ifstream in(descriptionFile, std::ios::binary);
-    if (!in) {
-        error = "cannot open the clip description \"" + descriptionFile.string() + "\"";
+    std::string readError;
+    auto text = ReadTextFile(descriptionFile, readError);
+    if (!text) {
+        error = "cannot read the clip description: " + readError;
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json description = nlohmann::json::parse(text.str(), nullptr, false);
-    if (description.is_discarded()) {
-        error = "the clip description is not valid JSON";
+    nlohmann::json description;
+    if (!JsonText::Parse(*text, description, readError)) {
+        error = "the clip description is " + readError;
         return nullptr;
     }
     return FromJson(description, descriptionFile.stem().string(), error);

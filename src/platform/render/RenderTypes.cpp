@@ -6,7 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/AssetPath.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/JsonText.hpp"
 #include "platform/core/SceneError.hpp"
 #include "platform/render/Animator.hpp"
 #include "platform/render/AnimatorController.hpp"
@@ -43,12 +45,11 @@ void ReadIfPresent(const json& j, const char* key, T& out, AssetReadContext& ctx
 }
 
 json ReadJsonFile(const std::string& path, AssetReadContext& ctx) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) ctx.Fail("cannot open \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
-    json j = json::parse(text.str(), nullptr, false);
-    if (j.is_discarded()) ctx.Fail("not valid JSON");
+    std::string error;
+    auto text = ReadTextFile(path, error);
+    if (!text) ctx.Fail(error);
+    json j;
+    if (!JsonText::Parse(*text, j, error)) ctx.Fail(error);
     return j;
 }
 

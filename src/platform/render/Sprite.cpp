@@ -14,6 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AssetPath.hpp"
+#include "platform/core/JsonText.hpp"
+
 namespace lh {
 
 namespace {
@@ -30,12 +33,8 @@ constexpr std::size_t kSvgSearchBytes = 64 * 1024;
 constexpr int kManifestSearchDepth = 3;
 
 std::optional<std::string> ReadPrefix(const fs::path& file, std::size_t bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data(bytes, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(bytes));
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    return data;
+    std::string error;  // the caller names the image
+    return ReadTextFile(file, error, bytes);
 }
 
 std::uint32_t BigEndian32(const std::string& d, std::size_t at) {
@@ -125,11 +124,14 @@ bool ReadSidecar(const fs::path& image, Vector2& pivot, float& ppu, std::string&
         error = label + " leads out of the image's folder";
         return false;
     }
-    std::ifstream in(sidecar, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    auto text = ReadTextFile(sidecar, error);
+    if (!text) return false;
+    nlohmann::json j;
+    if (!JsonText::Parse(*text, j, error)) {
+        error = label + ": " + error;
+        return false;
+    }
+    if (!j.is_object()) {
         error = label + " is not a JSON object";
         return false;
     }
@@ -170,11 +172,14 @@ std::map<fs::path, ManifestFile> g_manifests;
 
 ManifestFile ReadManifest(const fs::path& file, fs::file_time_type written) {
     ManifestFile m{written, nullptr, {}};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::string error;
+    auto text = ReadTextFile(file, error);
+    nlohmann::json j;
+    if (!text) {
+        m.error = "art manifest: " + error;
+    } else if (!JsonText::Parse(*text, j, error)) {
+        m.error = "art manifest " + file.string() + ": " + error;
+    } else if (!j.is_object()) {
         m.error = "art manifest " + file.string() + " is not a JSON object";
     } else if (j.contains("sprites")) {
         if (!j["sprites"].is_object())

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -186,6 +187,19 @@ TEST(AudioClipDescription, ReadsGeneratedAndFileClipsAndNamesWhatIsWrong) {
         EXPECT_FALSE(AudioClip::FromJson(nlohmann::json::parse(c.json), "x", error)) << c.json;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " -> " << error;
     }
+}
+
+TEST(AudioClipDescription, ABrokenFileSaysWhereAndAFifoIsRefusedAtOnce) {
+    TempAssets assets;
+    auto bad = assets.Write("audio/bad.json", "{\n  \"length\": 1,\n  \"generator\" \"coin\"\n}");
+    std::string error;
+    EXPECT_FALSE(AudioClip::Load(bad, error));
+    EXPECT_NE(error.find("not valid JSON at line 3"), std::string::npos) << error;
+    const auto pipe = assets.root() / "audio/pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    error.clear();
+    EXPECT_FALSE(AudioClip::Load(pipe, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 TEST(AudioScene, SourcesNameClipFilesThatAreReadOnce) {

@@ -151,7 +151,7 @@ TEST_F(RenderAssetsTest, MalformedAnimationFilesNameThePlaceOfTheFault) {
         {R"({"curves": [], "speed": 2})", "unknown key \"speed\" (expected loop, length, curves)"},
         {R"({"curves": [], "length": -1})", "length: expected seconds"},
         {R"({"loop": true})", "curves: expected an array"},
-        {"{oops", "not valid JSON"},
+        {"{\n  oops", "not valid JSON at line 2"},
     };
     for (const Case& c : clips) {
         assets.Write("anim/bad.json", c.text);

@@ -66,7 +66,7 @@ TEST(SpriteManifest, ABadManifestOrEntryFailsTheLoadNamingFileAndField) {
         {R"({"sprites": {"a.svg": {"pixelsPerUnit": 0}}})", "field \"pixelsPerUnit\""},
         {R"({"sprites": {"a.svg": {"nineSlice": "wide"}}})", "field \"nineSlice\""},
         {R"({"sprites": {"a.svg": 7}})", "\"a.svg\" must be an object"},
-        {R"({"sprites": )", "is not a JSON object"},
+        {R"({"sprites": )", "not valid JSON at line 1, column 13"},
     };
     for (const Case& c : cases) {
         TempAssets assets;
