@@ -14,7 +14,8 @@
 // scene; a scene being loaded in place of the running one sees only the objects that survive
 // the load), "@./Child" and "@../Sibling" (from the object holding the field), "@^/Child"
 // (from the root of the prefab instance or of the file), each optionally followed by "#Type" to
-// pick a component.
+// pick a component. Objects nest at most 100 deep, prefab instances and levels included; files
+// must be regular files and valid JSON (errors say line and column).
 
 #include <filesystem>
 #include <functional>
