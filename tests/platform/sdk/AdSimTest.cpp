@@ -355,6 +355,7 @@ struct LoadFaultCase {
     void (*configure)(AdFormatSettings&);
     std::optional<admob::LoadErrorCode> admobError;  // none: the load never answers
     std::optional<max::ErrorCode> maxError;
+    const char* recordedResult;  // in the load records; null: no answer is recorded
 };
 
 void PrintTo(const LoadFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -394,18 +395,61 @@ TEST_P(LoadFaultTest, LoadFaultsAnswerAsConfigured) {
     } else {
         EXPECT_TRUE(m_log.Events().empty());
     }
+
+    // Each load is a request record, and an answer with its result when it answered.
+    std::vector<std::string> records;
+    for (const auto& r : test::ReadJsonl(m_dir.Path() / AdService::kLoadRecordsFile))
+        records.push_back(r.value("network", "") + " " + r.value("type", "") + " " +
+                          r.value("adUnitId", "") + " " + r.value("result", ""));
+    std::vector<std::string> expected{"admob request inter ", "max request mi "};
+    if (c.recordedResult) {
+        expected.push_back("admob answer inter " + std::string(c.recordedResult));
+        expected.push_back("max answer mi " + std::string(c.recordedResult));
+    }
+    EXPECT_EQ(records, expected);
+}
+
+TEST_F(AdSimTest, LoadRecordsHoldEveryRequestAndFillWithTheirClockAndKind) {
+    Build();
+    Clock().RunFor(2.5);
+    LoadInterstitial();
+    auto banner =
+        AdMob().CreateBannerView("b", admob::AdSize{320, 50}, admob::AdPosition::Bottom);
+    banner->LoadAd(kRequest);
+    Clock().RunFor(1);
+
+    const auto records = test::ReadJsonl(m_dir.Path() / AdService::kLoadRecordsFile);
+    ASSERT_EQ(records.size(), 4u);
+    for (const auto& r : records) {
+        EXPECT_EQ(r["network"], "admob");
+        EXPECT_FALSE(r["time"].get<std::string>().empty());
+        EXPECT_GE(r["clock"].get<double>(), 2.5) << "seconds on the SDK clock";
+    }
+    EXPECT_EQ(records[0]["type"], "request");
+    EXPECT_EQ(records[0]["format"], "interstitial");
+    EXPECT_EQ(records[0]["view"], false);
+    EXPECT_EQ(records[1]["type"], "answer");
+    EXPECT_EQ(records[1]["result"], "filled");
+    EXPECT_EQ(records[1]["networkName"], "AdMob");
+    EXPECT_GT(records[1]["clock"].get<double>(), records[0]["clock"].get<double>())
+        << "the answer is stamped when it comes, after the load latency";
+    EXPECT_EQ(records[2]["type"], "request");
+    EXPECT_EQ(records[2]["format"], "banner");
+    EXPECT_EQ(records[2]["view"], true);
+    EXPECT_EQ(records[3]["result"], "filled");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LoadFaultTest,
     ::testing::Values(LoadFaultCase{"noFill", [](AdFormatSettings& f) { f.fillRate = 0; },
-                                    admob::LoadErrorCode::NoFill, max::ErrorCode::NoFill},
+                                    admob::LoadErrorCode::NoFill, max::ErrorCode::NoFill,
+                                    "no_fill"},
                       LoadFaultCase{"error", [](AdFormatSettings& f) { f.faults.loadError = 1; },
                                     admob::LoadErrorCode::InternalError,
-                                    max::ErrorCode::AdLoadFailed},
+                                    max::ErrorCode::AdLoadFailed, "internal_error"},
                       LoadFaultCase{"neverAnswer",
                                     [](AdFormatSettings& f) { f.faults.neverAnswer = 1; },
-                                    std::nullopt, std::nullopt}),
+                                    std::nullopt, std::nullopt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdSimTest, ShowFailureFaultReportsAFailedShowAndNothingElse) {

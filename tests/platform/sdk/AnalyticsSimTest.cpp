@@ -110,6 +110,7 @@ TEST_F(FirebaseSimTest, EveryEventIsAppendedWithItsParametersInOrder) {
                                                "ad_format", "value", "currency", "no_placement"}));
     EXPECT_DOUBLE_EQ(params["value"].get<double>(), 0.0025);
     EXPECT_FALSE(records[4]["time"].get<std::string>().empty());
+    for (const auto& r : records) EXPECT_TRUE(r["clock"].is_number()) << "the SDK clock's seconds";
 }
 
 TEST_F(FirebaseSimTest, EventsThatBreakFirebasesRulesAreRefusedWithAWarning) {

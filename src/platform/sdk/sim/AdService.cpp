@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/sdk/sim/CallbackGate.hpp"
+#include "platform/sdk/sim/JsonlWriter.hpp"
 
 namespace lh::sdk::sim {
 
@@ -28,6 +29,16 @@ struct View {
 std::string Describe(SimNetwork network, SimFormat format, const std::string& adUnitId) {
     return std::string(SimNetworkName(network)) + " " + std::string(SimFormatName(format)) + " '" +
            adUnitId + "'";
+}
+
+std::string_view LoadFailureName(AdService::LoadFailure failure) {
+    switch (failure) {
+        case AdService::LoadFailure::NoFill: return "no_fill";
+        case AdService::LoadFailure::NetworkError: return "network_error";
+        case AdService::LoadFailure::InternalError: return "internal_error";
+        case AdService::LoadFailure::InvalidRequest: return "invalid_request";
+    }
+    return "no_fill";
 }
 
 }  // namespace
@@ -75,6 +86,32 @@ struct AdService::Core {
     std::map<std::uint64_t, View> views;
     int screenWidth;
     int screenHeight;
+    std::shared_ptr<JsonlWriter> loadRecords;  // none until RecordLoadsTo
+
+    // One record of the load log; `result` is null for the request. Lock not held.
+    void RecordLoad(SimNetwork network, SimFormat format, const std::string& adUnitId, bool view,
+                    const LoadResult* result) {
+        std::shared_ptr<JsonlWriter> writer;
+        {
+            std::lock_guard lock(mutex);
+            writer = loadRecords;
+        }
+        if (!writer) return;
+        nlohmann::ordered_json record;
+        record["time"] = UtcTimestamp();
+        record["clock"] = scheduler.Now();
+        record["type"] = result ? "answer" : "request";
+        record["network"] = network == SimNetwork::AdMob ? "admob" : "max";
+        record["format"] = std::string(SimFormatName(format));
+        record["adUnitId"] = adUnitId;
+        record["view"] = view;
+        if (result) {
+            record["result"] =
+                result->creative ? "filled" : std::string(LoadFailureName(result->failure));
+            if (result->creative) record["networkName"] = result->creative->networkName;
+        }
+        writer->Append(record);
+    }
 
     // A draw in [0, 1), the same on every platform for one seed. Lock held.
     double Uniform() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }
@@ -228,6 +265,8 @@ struct AdService::Core {
         Draw draw;
         std::string what;
         SimNetwork network;
+        SimFormat format;
+        std::string adUnitId;
         {
             std::lock_guard lock(mutex);
             auto it = views.find(id);
@@ -236,8 +275,11 @@ struct AdService::Core {
             network = view.spec.network;
             draw = DrawLoad(view.spec.network, view.spec.format, view.spec.adUnitId);
             what = Describe(view.spec.network, view.spec.format, view.spec.adUnitId);
+            format = view.spec.format;
+            adUnitId = view.spec.adUnitId;
             ++view.loadsInFlight;
         }
+        RecordLoad(network, format, adUnitId, true, nullptr);
         if (!draw.answers) {
             Log::Debug("Simulated " + what + " view load never answers (fault)");
             return;
@@ -252,6 +294,7 @@ struct AdService::Core {
         Arrive(result);
         ViewHooks hooks;
         std::optional<BannerViewInfo> show;
+        ViewSpec answered;
         {
             std::lock_guard lock(mutex);
             auto it = views.find(id);
@@ -276,7 +319,9 @@ struct AdService::Core {
             }
             hooks = view.hooks;
             if (view.refreshOn && view.loadsInFlight == 0) ScheduleRefresh(id, view);
+            answered = view.spec;
         }
+        RecordLoad(answered.network, answered.format, answered.adUnitId, true, &result);
         if (result.creative) {
             if (hooks.loaded) hooks.loaded(*result.creative);
         } else if (hooks.failed) {
@@ -313,6 +358,7 @@ void AdService::Load(SimNetwork network, SimFormat format, const std::string& ad
         draw = m_core->DrawLoad(network, format, adUnitId);
     }
     const std::string what = Describe(network, format, adUnitId);
+    m_core->RecordLoad(network, format, adUnitId, false, nullptr);
     if (!draw.answers) {
         Log::Debug("Simulated " + what + " load never answers (fault)");
         return;
@@ -320,8 +366,10 @@ void AdService::Load(SimNetwork network, SimFormat format, const std::string& ad
     Core* core = m_core.get();
     m_core->Post(
         network, draw.delay,
-        [core, result = std::move(draw.result), onResult = std::move(onResult)]() mutable {
+        [core, network, format, adUnitId, result = std::move(draw.result),
+         onResult = std::move(onResult)]() mutable {
             core->Arrive(result);
+            core->RecordLoad(network, format, adUnitId, false, &result);
             onResult(result);
         },
         what + " load");
@@ -565,5 +613,11 @@ std::pair<int, int> AdService::ScreenSize() const {
 }
 
 const SimSettings& AdService::Settings() const { return m_core->settings; }
+
+void AdService::RecordLoadsTo(const std::filesystem::path& file) {
+    auto writer = std::make_shared<JsonlWriter>(file);
+    std::lock_guard lock(m_core->mutex);
+    m_core->loadRecords = std::move(writer);
+}
 
 }  // namespace lh::sdk::sim

@@ -8,6 +8,7 @@
 // the thread that made the request. Everything is safe to call from any thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ struct AdNetworkSchedulers {
 /// the SDK simulators built on it.
 class AdService {
 public:
+    /// Where the simulators record the loads in the data directory (see RecordLoadsTo).
+    static constexpr const char* kLoadRecordsFile = "analytics/adloads.jsonl";
+
     /// One ad that a load brought.
     struct Creative {
         std::uint64_t id = 0;                    ///< numbers the ads of one service
@@ -158,6 +162,12 @@ public:
 
     /// The settings it runs by.
     const SimSettings& Settings() const;
+
+    /// Appends every later load, full-screen or view, to `file` as JSON lines (rotated like the
+    /// analytics records): a "request" record when it is asked for and an "answer" record with
+    /// its result when that comes, so requests and fills per ad unit can be counted after a
+    /// run, as the networks' own dashboards do. A load that never answers has no answer record.
+    void RecordLoadsTo(const std::filesystem::path& file);
 
 private:
     struct Core;

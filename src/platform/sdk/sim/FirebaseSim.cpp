@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "platform/core/Log.hpp"
 #include "platform/sdk/sim/CallbackGate.hpp"
@@ -39,20 +37,6 @@ std::string NameProblem(std::string_view name, std::size_t maxLength) {
     return {};
 }
 
-std::string Timestamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[40];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(buffer + length, sizeof buffer - length, ".%03dZ", millis);
-    return buffer;
-}
-
 }  // namespace
 
 struct FirebaseSim::Core {
@@ -72,7 +56,9 @@ struct FirebaseSim::Core {
 
     void Write(const std::string& type, nlohmann::ordered_json fields) {
         nlohmann::ordered_json record;
-        record["time"] = Timestamp();
+        record["time"] = UtcTimestamp();
+        // Seconds on the SDK clock: the game's clock in headless runs, where wall time races.
+        record["clock"] = scheduler.Now();
         record["type"] = type;
         for (auto& [key, value] : fields.items()) record[key] = value;
         writer.Append(record);

@@ -1,8 +1,6 @@
 #include "platform/sdk/sim/GameAnalyticsSim.hpp"
 
 #include <atomic>
-#include <chrono>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -31,20 +29,6 @@ std::string ProgressionProblem(std::string_view name) {
         if (!allowed) return "holds the character '" + std::string(1, c) + "'";
     }
     return {};
-}
-
-std::string Timestamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[40];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(buffer + length, sizeof buffer - length, ".%03dZ", millis);
-    return buffer;
 }
 
 std::string_view SeverityOf(LogLevel level) {
@@ -83,7 +67,9 @@ struct GameAnalyticsSim::Core {
 
     void Write(const std::string& type, const nlohmann::ordered_json& fields) {
         nlohmann::ordered_json record;
-        record["time"] = Timestamp();
+        record["time"] = UtcTimestamp();
+        // Seconds on the SDK clock: the game's clock in headless runs, where wall time races.
+        record["clock"] = scheduler.Now();
         record["type"] = type;
         for (const auto& [key, value] : fields.items()) record[key] = value;
         writer.Append(record);

@@ -1,12 +1,29 @@
 #include "platform/sdk/sim/JsonlWriter.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <system_error>
 
 #include "platform/core/Log.hpp"
 
 namespace lh::sdk::sim {
+
+std::string UtcTimestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int millis = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[40];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(buffer + length, sizeof buffer - length, ".%03dZ", millis);
+    return buffer;
+}
 
 JsonlWriter::JsonlWriter(std::filesystem::path file, std::uintmax_t maxBytes, int keptFiles)
     : m_file(std::move(file)),

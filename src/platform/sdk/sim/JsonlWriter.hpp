@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace lh::sdk::sim {
+
+/// The wall-clock time now, in UTC to the millisecond ("2026-12-26T05:54:15.925Z"): the
+/// "time" of every analytics record.
+std::string UtcTimestamp();
 
 /// One JSON-lines file with its rotated predecessors. The folder is made on the first write. A
 /// record that would take the file past `maxBytes` first moves it to "<file>.1" (".1" to ".2"

@@ -35,6 +35,7 @@ Simulators::Simulators(const SimSettings& settings, const std::filesystem::path&
     m_ads = std::make_unique<AdService>(
         settings, *m_scheduler, *presenters.fullScreen, *presenters.banners,
         AdService::NetworkSchedulers{m_admobScheduler.get(), m_maxScheduler.get()});
+    m_ads->RecordLoadsTo(dataDir / AdService::kLoadRecordsFile);
     m_admob = std::make_unique<AdMobSim>(*m_ads);
     m_max = std::make_unique<MaxSim>(*m_ads);
     m_ump = std::make_unique<UmpSim>(settings.consent, settings.offline, dataDir, *m_scheduler,
