@@ -426,7 +426,10 @@ def draw_impressions(ax, figures, end):
     ax.set_title('Paid impressions per minute, by format')
     ax.set_xlabel('minute of the timeline (1: its first minute)')
     ax.set_xlim(0.4, len(table) + 0.6)
-    ax.xaxis.set_major_locator(integer_ticks())
+    if len(table) <= 20:
+        ax.set_xticks(range(1, len(table) + 1))
+    else:
+        ax.xaxis.set_major_locator(integer_ticks())
     ax.yaxis.set_major_locator(integer_ticks())
     ax.set_ylabel('impressions')
     if formats:
