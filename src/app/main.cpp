@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
             // Asked for nothing in particular, the game shows itself off: the first level's
             // replay plays through, from fresh progress that leaves the player's alone.
             const std::filesystem::path attract = assetsDir / kAttractReplay;
-            const bool plain = !cl.screenshot && !cl.record && !cl.scene && !cl.seconds &&
-                               !cl.frames && !cl.level;
+            const bool plain =
+                !cl.screenshot && !cl.record && !cl.scene && !cl.seconds && !cl.frames && !cl.level;
             if (plain && std::filesystem::exists(attract)) {
                 std::cout << "ledgehop: no display; running headless: the first level plays "
                              "itself\n";
@@ -146,6 +147,23 @@ int main(int argc, char** argv) {
     {
         lh::Game game(config);
         std::string error;
+        // The window opens before the first scene loads, so the desktop has it mapped by the
+        // time the first frame is drawn; the runner stays on this thread, as SDL's drawing must.
+        std::optional<lh::desktop::DesktopRunner> runner;
+        if (windowed) {
+            lh::desktop::DesktopOptions options;
+            options.frames = cl.frames;
+            options.seconds = cl.seconds;
+            options.screenshot = cl.screenshot;
+            if (cl.window) std::tie(options.width, options.height) = *cl.window;
+            if (cl.font) options.font = *cl.font;
+            options.rasterCache = config.dataDir / "raster-cache";
+            runner.emplace(options, overlays.layer);
+            if (!runner->Open(assetsDir, error)) {
+                std::cerr << "ledgehop: " << error << "\n";
+                return 1;
+            }
+        }
         if (cl.level) lh::GameManager::Instance().LevelSelected = *cl.level;
         if (!game.Start(cl.scene, error)) {
             lh::Log::Error(error);
@@ -164,8 +182,8 @@ int main(int argc, char** argv) {
                 std::cerr << "ledgehop: --screenshot reads --seconds; --frames ignored\n";
             const std::pair<int, int> size = cl.window.value_or(std::pair{1280, 720});
             if (!lh::desktop::DesktopRunner::RenderToFile(
-                    game.engine(), *cl.screenshot, cl.seconds.value_or(2.0), size.first, size.second,
-                    &overlays.layer, cl.font.value_or(""), error)) {
+                    game.engine(), *cl.screenshot, cl.seconds.value_or(2.0), size.first,
+                    size.second, &overlays.layer, cl.font.value_or(""), error)) {
                 std::cerr << "ledgehop: " << error << "\n";
                 status = 1;
             } else {
@@ -173,23 +191,16 @@ int main(int argc, char** argv) {
                             cl.screenshot->string().c_str());
             }
         } else if (windowed) {
-            lh::desktop::DesktopOptions options;
-            options.frames = cl.frames;
-            options.seconds = cl.seconds;
-            options.screenshot = cl.screenshot;
-            if (cl.window) std::tie(options.width, options.height) = *cl.window;
-            if (cl.font) options.font = *cl.font;
-            lh::desktop::DesktopRunner runner(options, overlays.layer);
-            if (!runner.Run(game.engine(), error)) {
+            if (!runner->Run(game.engine(), error)) {
                 std::cerr << "ledgehop: " << error << "\n";
                 status = 1;
             }
-            const auto& s = runner.stats();
+            const auto& s = runner->stats();
             std::printf(
-                "ledgehop: %ld frames in %.1f s, renderer %s, sound %s, first frame after "
+                "ledgehop: %ld frames in %.1f s, renderer %s (%s), sound %s, first frame after "
                 "%.0f ms, every image on the screen after %.0f ms\n",
-                s.frames, s.seconds, s.renderer.c_str(), s.sound ? "on" : "off", s.firstFrameMs,
-                s.fullFrameMs);
+                s.frames, s.seconds, s.renderer.c_str(), s.rendererReason.c_str(),
+                s.sound ? "on" : "off", s.firstFrameMs, s.fullFrameMs);
             if (cl.screenshot && status == 0)
                 std::printf("ledgehop: wrote %s\n", cl.screenshot->string().c_str());
         } else {

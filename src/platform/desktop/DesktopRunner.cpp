@@ -31,6 +31,7 @@
 #include "platform/desktop/Window.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/render/RenderWorld.hpp"
+#include "platform/ui/InspectorPanel.hpp"
 
 namespace lh::desktop {
 
@@ -120,33 +121,66 @@ double DesktopRunner::SecondsSinceProcessStart() {
     return 0;
 }
 
+struct DesktopRunner::Session {
+    SdlLibraries sdl;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<TextureCache> textures;
+    std::unique_ptr<FontCache> fonts;
+    std::unique_ptr<Renderer2D> renderer;
+    std::unique_ptr<FrameDrawer> drawer;
+    ~Session() {
+        drawer.reset();
+        renderer.reset();
+        fonts.reset();
+        textures.reset();
+        window.reset();
+    }
+};
+
 DesktopRunner::DesktopRunner(DesktopOptions options, OverlayLayer& overlays)
     : m_options(std::move(options)), m_overlays(overlays) {}
 
 DesktopRunner::~DesktopRunner() = default;
 
-bool DesktopRunner::Run(Engine& engine, std::string& error) {
+bool DesktopRunner::Open(const std::filesystem::path& assetsDir, std::string& error) {
+    m_session.reset();
     m_stats = {};
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
-    SdlLibraries sdl;
-    if (!sdl.Start(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error)) return false;
+    auto session = std::make_unique<Session>();
+    if (!session->sdl.Start(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error))
+        return false;
 
     Window::Settings settings;
     settings.width = m_options.width;
     settings.height = m_options.height;
     settings.vsync = m_options.vsync;
-    if (!m_options.icon.empty()) settings.icon = engine.AssetsDir() / m_options.icon;
-    auto window = Window::Open(settings, error);
-    if (!window) return false;
-    m_stats.renderer = window->rendererName();
+    if (!m_options.icon.empty()) settings.icon = assetsDir / m_options.icon;
+    session->window = Window::Open(settings, error);
+    if (!session->window) return false;
+    m_stats.renderer = session->window->rendererName();
+    m_stats.rendererReason = session->window->rendererChoice().reason;
 
-    TextureCache textures(window->renderer(), window->targetFormat(),
-                          RasterThreads(m_options.rasterThreads));
-    FontCache fonts(window->renderer(), m_options.font);
-    Renderer2D renderer(window->renderer(), textures, fonts);
-    if (sdl.ttf) fonts.HasDefaultFont();  // says once, now, when the font is missing
-    FrameDrawer drawer(renderer, &m_overlays);
+    SDL_Renderer& sdlRenderer = session->window->renderer();
+    session->textures = std::make_unique<TextureCache>(sdlRenderer, session->window->targetFormat(),
+                                                       RasterThreads(m_options.rasterThreads),
+                                                       m_options.rasterCache);
+    session->fonts = std::make_unique<FontCache>(sdlRenderer, m_options.font);
+    session->renderer =
+        std::make_unique<Renderer2D>(sdlRenderer, *session->textures, *session->fonts);
+    if (session->sdl.ttf) session->fonts->HasDefaultFont();  // says once, now, when missing
+    session->drawer = std::make_unique<FrameDrawer>(*session->renderer, &m_overlays);
+    m_session = std::move(session);
+    return true;
+}
+
+bool DesktopRunner::Run(Engine& engine, std::string& error) {
+    if (!m_session && !Open(engine.AssetsDir(), error)) return false;
+    // The window and caches go with this run, whatever way it ends.
+    std::unique_ptr<Session> session = std::move(m_session);
+    Window* window = session->window.get();
+    TextureCache& textures = *session->textures;
+    FrameDrawer& drawer = *session->drawer;
     m_overlays.SetArtDir(engine.AssetsDir() / "art");
 
     // The sound device opens after the first frame is on the screen: opening it can take
@@ -221,9 +255,8 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
             shotTaken = SaveScreenshot(window->renderer(), *shot, error);
         }
         // A half-built scene is drawn (its rasters are asked for) but not shown.
-        const bool show = (lastFrame && shot) ||
-                          gate.ShouldPresent(Seconds(Clock::now() - start),
-                                             textures.missedThisFrame());
+        const bool show = (lastFrame && shot) || gate.ShouldPresent(Seconds(Clock::now() - start),
+                                                                    textures.missedThisFrame());
         if (show) {
             window->Present();
             if (m_stats.firstFrameMs == 0) m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
@@ -264,6 +297,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
     engine.RemovePhaseHook(drawHook);
     engine.RemoveActiveSceneChanged(sceneHook);
     m_overlays.CloseAll();
+    m_overlays.SetInspector(nullptr);
     engine.device().SetVibrator({});
     if (shot && !shotTaken) {
         if (error.empty()) error = "the run ended before the screenshot was taken";
@@ -281,6 +315,7 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     if (!target) return false;
     RenderWorld::Of(engine).SetScreenSize(width, height);
     if (overlays) overlays->SetArtDir(engine.AssetsDir() / "art");
+    if (overlays) overlays->SetInspector(&engine.Service<InspectorPanel>());
     // Real time follows the frames, as in a headless run, so the picture repeats exactly.
     engine.SetRealClock([&engine] { return engine.time().unscaledTime; });
     long frames = static_cast<long>(seconds / kFixedFrame + 0.5);
@@ -296,6 +331,7 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     drawer.Draw(engine);  // asks for every raster the frame needs
     textures.WaitIdle();
     drawer.Draw(engine);
+    if (overlays) overlays->SetInspector(nullptr);
     return SaveScreenshot(target->renderer(), file, error);
 }
 

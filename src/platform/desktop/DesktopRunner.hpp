@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,13 +23,15 @@ struct DesktopOptions {
     std::filesystem::path font;      ///< TrueType file for texts; empty: DejaVu Sans Bold
     /// The window's icon, in the engine's assets folder (the game's art, drawn from its SVG).
     std::filesystem::path icon = "art/app/icon.svg";
-    bool vsync = true;               ///< wait for the display between frames
-    bool sound = true;               ///< open the sound device (none: silent, one warning)
-    std::optional<long> frames;      ///< quit after this many frames
-    std::optional<double> seconds;   ///< quit after this many seconds of real time
+    bool vsync = true;              ///< wait for the display between frames
+    bool sound = true;              ///< open the sound device (none: silent, one warning)
+    std::optional<long> frames;     ///< quit after this many frames
+    std::optional<double> seconds;  ///< quit after this many seconds of real time
     /// A PNG written from the last frame before quitting (after `seconds`, 2 s by default).
     std::optional<std::filesystem::path> screenshot;
     int rasterThreads = 0;  ///< threads that rasterise the art; 0: by the machine
+    /// Folder where SVG rasters are kept between runs (the data folder's); none when empty.
+    std::filesystem::path rasterCache;
 };
 
 /// What a run did, for the command line's last words and for benchmarks.
@@ -37,9 +40,10 @@ struct DesktopStats {
     double firstFrameMs = 0;  ///< from the process's start to the first frame shown
     /// From the process's start to the first frame in which every image had a texture.
     double fullFrameMs = 0;
-    double seconds = 0;    ///< real time the loop ran
-    std::string renderer;  ///< SDL's renderer ("software", "opengl" ...)
-    bool sound = false;    ///< a sound device was open
+    double seconds = 0;          ///< real time the loop ran
+    std::string renderer;        ///< SDL's renderer ("software", "opengl" ...)
+    std::string rendererReason;  ///< why that one ("OpenGL is llvmpipe ..., a software ...")
+    bool sound = false;          ///< a sound device was open
 };
 
 /// Runs engines on the desktop. One at a time; main thread only.
@@ -62,9 +66,13 @@ public:
     DesktopRunner(const DesktopRunner&) = delete;
     DesktopRunner& operator=(const DesktopRunner&) = delete;
 
-    /// Opens the window and plays `engine` (its first scene loaded) until the window closes,
-    /// the game quits or a limit of the options is reached; closes every overlay at the end.
-    /// False with `error` when the window or the screenshot cannot be made.
+    /// Opens the window and its renderer, with the game's icon from `assetsDir`, before the
+    /// first scene loads: the desktop maps the window while the scene is built. False with
+    /// `error` when no window can be opened. Run opens it when this was not called.
+    bool Open(const std::filesystem::path& assetsDir, std::string& error);
+    /// Plays `engine` (its first scene loaded) in the window until it closes, the game quits or
+    /// a limit of the options is reached; closes every overlay at the end. False with `error`
+    /// when the window or the screenshot cannot be made.
     bool Run(Engine& engine, std::string& error);
     /// Draws `engine` off-screen (no display needed) after `seconds` of fixed 1/60 s frames at
     /// `width` x `height` and writes it to `file` as PNG; false with `error` on failure.
@@ -75,7 +83,10 @@ public:
     const DesktopStats& stats() const { return m_stats; }
 
 private:
+    struct Session;  // SDL's libraries, the window, the caches and the drawer
+
     DesktopOptions m_options;
+    std::unique_ptr<Session> m_session;
     OverlayLayer& m_overlays;
     DesktopStats m_stats;
 };

@@ -159,12 +159,20 @@ std::string TurnSvg(const std::string& svg, int width, int height, int naturalWi
            svg.substr(end);
 }
 
-TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers)
+TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers,
+                           std::filesystem::path diskFolder)
     : m_renderer(renderer),
       m_format(TextureFormatFor(targetFormat)),
       m_opaqueFormat(SDL_BITSPERPIXEL(targetFormat) == 24 && SDL_BYTESPERPIXEL(targetFormat) == 4
                          ? targetFormat
                          : m_format) {
+    if (!diskFolder.empty()) {
+        // Another SDL_image may draw the same file otherwise: its rasters are not reused.
+        const SDL_version* v = IMG_Linked_Version();
+        m_disk = std::make_unique<RasterDiskCache>(
+            std::move(diskFolder), "SDL_image " + std::to_string(v->major) + "." +
+                                       std::to_string(v->minor) + "." + std::to_string(v->patch));
+    }
     for (int i = 0; i < std::max(1, workers); ++i) m_workers.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -200,6 +208,7 @@ TextureCache::Image& TextureCache::ReadImage(const std::string& key,
     image.bytes = std::make_shared<const std::string>(text.str());
     image.svg = image.bytes->find("<svg") != std::string::npos &&
                 image.bytes->compare(0, 4, "\x89PNG") != 0;
+    if (m_disk && image.svg) image.contentHash = ContentHash(*image.bytes);
     image.naturalWidth = static_cast<int>(std::ceil(size.x));
     image.naturalHeight = static_cast<int>(std::ceil(size.y));
     return image;
@@ -225,7 +234,7 @@ void TextureCache::Request(const std::string& key, Image& image, int width, int 
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(Job{key, image.bytes, image.svg, width, height, image.naturalWidth,
-                             image.naturalHeight, image.look});
+                             image.naturalHeight, image.look, DiskKey(image, width, height)});
     }
     m_jobReady.notify_one();
 }
@@ -500,7 +509,38 @@ SDL_Surface* TextureCache::Compose(SDL_Surface& raster, const Job& job) {
     return panel;
 }
 
+std::string TextureCache::DiskKey(const Image& image, int width, int height) const {
+    if (!m_disk || image.contentHash.empty()) return {};
+    const Look& l = image.look;
+    auto milli = [](float v) { return std::to_string(std::lround(v * 1000)); };
+    return image.contentHash + "|" + std::to_string(image.bytes->size()) + "|" +
+           std::to_string(width) + "x" + std::to_string(height) + "|" +
+           std::to_string(image.naturalWidth) + "x" + std::to_string(image.naturalHeight) +
+           "|9:" + milli(l.borderScale) + "," + milli(l.border.left) + "," +
+           milli(l.border.bottom) + "," + milli(l.border.right) + "," + milli(l.border.top) +
+           "|t:" + TintKey(l.tint) + "|r:" + std::to_string(l.degrees) + (l.flipX ? "x" : "") +
+           (l.flipY ? "y" : "") + "|f:" + std::to_string(m_format) + "," +
+           std::to_string(m_opaqueFormat);
+}
+
 TextureCache::Result TextureCache::Rasterise(const Job& job) const {
+    if (!job.diskKey.empty()) {
+        Result cached{job.key, job.width, job.height, nullptr, false, {}};
+        cached.surface = m_disk->Load(job.diskKey, cached.opaque);
+        const std::uint32_t format = cached.surface ? cached.surface->format->format : 0;
+        if (cached.surface && format == (cached.opaque ? m_opaqueFormat : m_format)) {
+            ++m_fromDisk;
+            return cached;
+        }
+        SDL_FreeSurface(cached.surface);
+    }
+    Result result = Draw(job);
+    if (result.surface && !job.diskKey.empty())
+        m_disk->Store(job.diskKey, *result.surface, result.opaque);
+    return result;
+}
+
+TextureCache::Result TextureCache::Draw(const Job& job) const {
     Result result{job.key, job.width, job.height, nullptr, false, {}};
     SDL_Surface* loaded = nullptr;
     if (job.svg) {

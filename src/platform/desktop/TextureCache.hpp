@@ -11,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/desktop/RasterDiskCache.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace lh::desktop {
@@ -77,7 +79,10 @@ public:
     /// Makes textures for `renderer`, which draws in `targetFormat`, with `workers` rasterising
     /// threads (at least 1). Images with transparency get the format with alpha laid out as the
     /// target (TextureFormatFor); opaque ones get the target's own, so their blits are copies.
-    TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers = 2);
+    /// SVG rasters are also kept in files of `diskFolder` and read from there by later runs
+    /// (RasterDiskCache); none when it is empty.
+    TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, int workers = 2,
+                 std::filesystem::path diskFolder = {});
     /// Stops the workers and frees every texture.
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -97,8 +102,10 @@ public:
     void WaitIdle();
     /// Bytes of pixels held in textures.
     std::size_t TextureBytes() const { return m_textureBytes; }
-    /// Rasters made since the cache was created.
+    /// Rasters made since the cache was created (read from the disk cache included).
     std::uint64_t RastersMade() const { return m_rastersMade; }
+    /// Rasters read from the disk cache instead of drawn (any thread may have counted).
+    std::uint64_t RastersFromDisk() const { return m_fromDisk; }
     /// Draws since the last BeginFrame that had no texture at all yet.
     int missedThisFrame() const { return m_missed; }
 
@@ -120,6 +127,7 @@ private:
         bool svg = false;
         int naturalWidth = 0, naturalHeight = 0;
         std::shared_ptr<const std::string> bytes;  // the whole file
+        std::string contentHash;                   // of the bytes, for the disk cache
         bool opaque = false;                       // its last raster had no transparency
         std::vector<Raster> rasters;
         std::vector<Wish> wishes;
@@ -133,6 +141,7 @@ private:
         int width = 0, height = 0;
         int naturalWidth = 0, naturalHeight = 0;  // for an SVG without a viewBox
         Look look;
+        std::string diskKey;  // the raster's key in the disk cache; empty: not kept there
     };
     struct Result {
         std::string key;
@@ -149,11 +158,14 @@ private:
     void Upload(Result& result);
     void WorkerLoop();
     Result Rasterise(const Job& job) const;
+    Result Draw(const Job& job) const;
+    std::string DiskKey(const Image& image, int width, int height) const;
     static SDL_Surface* Compose(SDL_Surface& raster, const Job& job);
 
     SDL_Renderer& m_renderer;
-    const std::uint32_t m_format;        // with alpha
-    const std::uint32_t m_opaqueFormat;  // the target's
+    const std::uint32_t m_format;             // with alpha
+    const std::uint32_t m_opaqueFormat;       // the target's
+    std::unique_ptr<RasterDiskCache> m_disk;  // thread-safe itself; null without a folder
     std::unordered_map<std::string, Image> m_images;
     std::unordered_map<std::string, Wish> m_tintWishes;  // variant key -> how long it held
     std::uint64_t m_frame = 1;
@@ -168,6 +180,7 @@ private:
     std::deque<Job> m_jobs;
     std::vector<Result> m_results;
     int m_busy = 0;  // jobs taken by a worker and not yet in m_results
+    mutable std::atomic<std::uint64_t> m_fromDisk{0};  // counted by the workers
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };

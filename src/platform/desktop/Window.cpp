@@ -3,7 +3,34 @@
 #include "platform/core/Log.hpp"
 #include "platform/desktop/WindowIcon.hpp"
 
+#include <string>
+
 namespace lh::desktop {
+
+namespace {
+
+/// True when the kernel shows a GPU device (a DRM node), which Mesa needs to draw on a GPU.
+bool HasGpuDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+}
+
+/// GL_RENDERER of the current context of an OpenGL renderer just made ("llvmpipe (LLVM 15 ...)");
+/// empty for other renderers.
+std::string OpenGlRendererName(const std::string& made) {
+    if (!made.starts_with("opengl")) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;  // GL_RENDERER, without GL's headers
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& error) {
     std::unique_ptr<Window> w(new Window());
@@ -24,12 +51,34 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
             Log::Warning("desktop: " + why);
     }
     Uint32 rendererFlags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    w->m_renderer = SDL_CreateRenderer(w->m_window, -1, rendererFlags);
-    if (!w->m_renderer) w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+    const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const std::string asked = requested ? requested : "";
+    // The software renderer's frames reach the window through X11 itself (a default: the
+    // player's own SDL_FRAMEBUFFER_ACCELERATION wins); SDL would otherwise show them through an
+    // OpenGL texture, which without a GPU is the costly path the software renderer avoids.
+    if (asked == "software")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (auto early = RendererChoice::BeforeOpenGl(asked, HasGpuDevice())) {
+        w->m_choice = *early;
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+    } else if ((w->m_renderer = SDL_CreateRenderer(w->m_window, -1, rendererFlags))) {
+        const std::string made = w->rendererName();
+        w->m_choice = RendererChoice::Decide(asked, made, OpenGlRendererName(made));
+        if (w->m_choice.software && made != "software") {
+            SDL_DestroyRenderer(w->m_renderer);
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    } else {
+        w->m_choice = {true, std::string("SDL made no other renderer: ") + SDL_GetError()};
+        w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!w->m_renderer) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+    Log::Debug("desktop: renderer " + w->rendererName() + ": " + w->m_choice.reason);
     SDL_RendererInfo info;
     SDL_GetRendererInfo(w->m_renderer, &info);
     // The software renderer draws straight into the window's pixels; the others take their

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Math.hpp"
+#include "platform/desktop/RendererChoice.hpp"
 
 namespace lh::desktop {
 
@@ -26,7 +27,8 @@ public:
     };
 
     /// Opens the window (SDL video must be initialised); null with `error` when it cannot be.
-    /// SDL_RENDER_DRIVER picks the renderer ("software" for the CPU one).
+    /// SDL_RENDER_DRIVER picks the renderer ("software" for the CPU one); unset, an OpenGL
+    /// renderer that turns out to be a software rasteriser is swapped for SDL's software one.
     static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -40,6 +42,8 @@ public:
     std::uint32_t targetFormat() const { return m_format; }
     /// The renderer's name ("software", "opengl" ...).
     std::string rendererName() const;
+    /// Why the window draws with the renderer it has.
+    const RendererChoice& rendererChoice() const { return m_choice; }
     /// Size in points (what mouse events report).
     Vector2 PointSize() const;
     /// Size in pixels of what is drawn.
@@ -54,6 +58,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     std::uint32_t m_format = SDL_PIXELFORMAT_ARGB8888;
+    RendererChoice m_choice;
 };
 
 }  // namespace lh::desktop
