@@ -31,7 +31,6 @@
 #include "platform/desktop/Window.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/render/RenderWorld.hpp"
-#include "platform/ui/InspectorPanel.hpp"
 
 namespace lh::desktop {
 
@@ -297,7 +296,6 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
     engine.RemovePhaseHook(drawHook);
     engine.RemoveActiveSceneChanged(sceneHook);
     m_overlays.CloseAll();
-    m_overlays.SetInspector(nullptr);
     engine.device().SetVibrator({});
     if (shot && !shotTaken) {
         if (error.empty()) error = "the run ended before the screenshot was taken";
@@ -315,7 +313,6 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     if (!target) return false;
     RenderWorld::Of(engine).SetScreenSize(width, height);
     if (overlays) overlays->SetArtDir(engine.AssetsDir() / "art");
-    if (overlays) overlays->SetInspector(&engine.Service<InspectorPanel>());
     // Real time follows the frames, as in a headless run, so the picture repeats exactly.
     engine.SetRealClock([&engine] { return engine.time().unscaledTime; });
     long frames = static_cast<long>(seconds / kFixedFrame + 0.5);
@@ -331,7 +328,6 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     drawer.Draw(engine);  // asks for every raster the frame needs
     textures.WaitIdle();
     drawer.Draw(engine);
-    if (overlays) overlays->SetInspector(nullptr);
     return SaveScreenshot(target->renderer(), file, error);
 }
 
