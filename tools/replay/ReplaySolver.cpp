@@ -1,202 +1,75 @@
-// Finds inputs that win a level and writes them as a recording for assets/replays/.
+// Finds inputs that win a level, writes them as recordings for assets/replays/ and measures how
+// hard each level is.
 //
-//   replay_solver --level N --out FILE [--revive] [--assets DIR] [--seed N]
-//   replay_solver --level N --out FILE --trace [--pads] [--jump FRAME]...
+//   replay_solver --level N --out FILE [--revive] [--assets DIR] [--seed N] [--jobs N]
+//   replay_solver --all [--levels A-B] [--revive-levels 2,10,18] [--figures FILE] [--jobs N]
+//   replay_solver --level N --trace [--pads] [--jump FRAME]...
+//   replay_solver --shot FILE.json --png OUT.png FRAME ...
 //
 // The run button is held the whole time (the run goes on by itself after a ledge sequence or a
-// pickup); the solver adds short jump taps one at a time, each just before the point where the
-// last attempt died, keeping the one that gets furthest, and of the winners one that is thrown
-// by a double-jump pad if there is one. With --revive the first death is kept: the revive
-// button is clicked on the revive panel, the rewarded ad runs on the simulators, the run button
-// is pressed again after the revival, and the search goes on from there. Every attempt runs
-// through ReplaySession, so what it finds is what --replay plays.
+// pickup); the search adds short jump taps one at a time, each just before the point where the
+// best attempt so far died, keeping the one that gets furthest, and drops the last one when
+// none helps. The candidates of a round are tried from one saved state: the attempt is played
+// to the earliest candidate and the process forked there, one child per candidate. With
+// --revive the first death is kept: the revive button is clicked, the rewarded ad runs on the
+// simulators, the run button is pressed again and the search goes on after the revival. Every
+// attempt runs through ReplaySession, and each recording is played once more from the start
+// before it is written, so what it finds is what --replay plays.
+//
+// Levels are numbered from 1 on the command line of --all and in the figures (as the player
+// sees them) and from 0 in --level, as in the recordings' meta.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/ReplayRun.hpp"
-#include "flow/LevelRunStats.hpp"
-#include "flow/Main.hpp"
-#include "gameplay/Jumperdouble.hpp"
-#include "gameplay/PlayerController.hpp"
+#include "AttemptRunner.hpp"
+#include "ForkPool.hpp"
+#include "app/CommandLine.hpp"
 #include "platform/desktop/DesktopRunner.hpp"
-#include "platform/input/InputState.hpp"
-#include "platform/physics/Rigidbody2D.hpp"
-#include "platform/ui/RectTransform.hpp"
 
 namespace lh {
 namespace {
 
-constexpr long kLimit = 60 * 120;     // frames an attempt may last
-constexpr long kJumpHold = 4;         // frames a jump tap lasts; the press itself jumps
-constexpr long kPadWait = 40;         // frames the run waits on a pad for its launch (0.5 s)
-constexpr long kTail = 120;           // frames recorded after the win: slack for small timing changes
-constexpr const char* kRevivePanel = "GameUI/RevivePanel";
-constexpr const char* kReviveButton = "GameUI/RevivePanel/Window/Revive";
+constexpr long kReach = 150;   // frames before a death searched for a jump
+constexpr long kWindow = 8;    // frames each way a winning input is shifted to measure its slack
+constexpr int kRuleRevives = 10;  // deaths the rule-following player may revive from
 
-struct Attempt {
-    bool won = false;
-    long end = 0;            // frames run
-    long death = -1;         // frame at which a death began (isover set without a win)
-    float maxX = -1e9f;
-    int revives = 0;
-    bool padLaunch = false;  // a double-jump pad threw the character
-    std::vector<RecordedEvent> events;
+struct Figures {
+    int level = 0;  // from 1
+    double seconds = 0;
+    int jumps = 0, padWaits = 0;
+    long slack = -1, slackEarlier = 0, slackLater = 0;  // of the tightest input; -1: no inputs
+    int ruleDeaths = 0;
+    bool ruleWon = false;
 };
 
 class Solver {
 public:
-    Solver(std::filesystem::path assets, int level, std::uint32_t seed, bool revive)
-        : m_assets(std::move(assets)), m_level(level), m_seed(seed), m_revive(revive) {}
+    Solver(std::filesystem::path assets, int level, std::uint32_t seed, const ForkPool& pool)
+        : m_assets(std::move(assets)), m_level(level), m_seed(seed), m_pool(pool) {}
 
-    Attempt Run(const std::set<long>& jumps) {
-        InputRecording empty;
-        empty.frames = kLimit;
-        ReplayMeta meta{"GamePlay", m_level, m_seed, {{"result", "won"}}};
-        ReplaySessionOptions options;
-        options.assetsDir = m_assets;
-        ReplaySession session(empty, meta, options);
-        Attempt a;
+    std::unique_ptr<AttemptRunner> Begin(const Plan& plan) const {
+        auto r = std::make_unique<AttemptRunner>(m_assets, m_level, m_seed, plan);
         std::string error;
-        if (!session.Start(error)) {
+        if (!r->Start(error)) {
             std::fprintf(stderr, "replay_solver: %s\n", error.c_str());
             std::exit(2);
         }
-        Engine& e = session.engine();
-        InputState& in = InputState::Of(e);
-        auto put = [&](RecordedEvent ev) {
-            ev.frame = session.frame();
-            using K = RecordedEvent::Kind;
-            switch (ev.kind) {
-                case K::ActionDown: in.ActionPress(ev.action); break;
-                case K::ActionUp: in.ActionRelease(ev.action); break;
-                case K::PointerDown: in.PointerDown(ev.at, ev.id); break;
-                case K::PointerUp: in.PointerUp(ev.at, ev.id); break;
-                default: break;
-            }
-            a.events.push_back(std::move(ev));
-        };
-        auto action = [&](RecordedEvent::Kind k, const char* name) {
-            RecordedEvent ev;
-            ev.kind = k;
-            ev.action = name;
-            put(ev);
-        };
-        bool rightHeld = false, wasOver = false, deadOnce = false, revivedRun = false;
-        bool padWasSquashing = false;
-        long jumpUpAt = -1, rightDownAt = -1, clickAt = -1, wonAt = -1, padWaitUntil = -1;
-        Vector2 clickPoint;
-        for (;;) {
-            const long f = session.frame();
-            if (f >= kLimit) break;
-            GameObject* playerObject = e.FindIncludingInactive("Player");
-            PlayerController* player =
-                playerObject ? playerObject->GetComponent<PlayerController>() : nullptr;
-            Main* main = e.FindObjectOfType<Main>(true);
-            const bool over = main && main->isover;
-            const auto* stats = e.FindService<LevelRunStats>();
-            if (stats && stats->result == LevelRunStats::Result::Won && wonAt < 0) wonAt = f;
-            if (wonAt >= 0 && f >= wonAt + kTail) {
-                a.won = true;
-                break;
-            }
-            if (over && !wasOver && player) {
-                // A death or the door: the door's win shows up in the stats within 4.1 s.
-                a.death = f;
-            }
-            wasOver = over;
-            if (m_trace && f % 10 == 0 && playerObject) {
-                Vector3 p = playerObject->transform().Position();
-                std::printf("  frame %ld: x %.2f y %.2f active %d over %d move %d climb %d grounded %d\n", f, p.x,
-                            p.y, playerObject->activeInHierarchy(), over, player && player->ismove,
-                            player && player->isclimbing, player && player->isGrounded);
-            }
-            if (playerObject && playerObject->activeInHierarchy())
-                a.maxX = std::max(a.maxX, playerObject->transform().Position().x);
-            // A pad sets the velocity to its launch exactly; jumps and jump tiles add impulses.
-            const bool padLaunched =
-                player && player->rb &&
-                std::abs(player->rb->velocity().y - PlayerController::kPadLaunch.y) < 1e-3f;
-            a.padLaunch = a.padLaunch || padLaunched;
-            GameObject* panel = e.Find(kRevivePanel);
-            if (panel && wonAt < 0) {
-                if (!m_revive || deadOnce) {
-                    if (clickAt < 0) break;  // dead for good
-                } else if (clickAt < 0) {
-                    deadOnce = true;
-                    clickAt = f + 30;
-                    if (GameObject* b = e.FindIncludingInactive(kReviveButton))
-                        if (auto* rt = b->GetComponent<RectTransform>())
-                            if (auto r = rt->ScreenRect()) clickPoint = r->center();
-                }
-            }
-            if (f == 1) {
-                action(RecordedEvent::Kind::ActionDown, InputState::kActionRight);
-                rightHeld = true;
-            }
-            if (clickAt >= 0 && f == clickAt) {
-                RecordedEvent ev;
-                ev.kind = RecordedEvent::Kind::PointerDown;
-                ev.id = InputState::kMouseLeft;
-                ev.at = clickPoint;
-                put(ev);
-                if (rightHeld) action(RecordedEvent::Kind::ActionUp, InputState::kActionRight);
-                rightHeld = false;
-            }
-            if (clickAt >= 0 && f == clickAt + 2) {
-                RecordedEvent ev;
-                ev.kind = RecordedEvent::Kind::PointerUp;
-                ev.id = InputState::kMouseLeft;
-                ev.at = clickPoint;
-                put(ev);
-            }
-            // After the revival the run button must be pressed anew.
-            if (clickAt >= 0 && !revivedRun && f > clickAt + 2 && player &&
-                playerObject->activeInHierarchy() && !over) {
-                revivedRun = true;
-                rightDownAt = f + 10;
-                a.revives = 1;
-            }
-            // With pads on, the run stops where a pad's squash begins, so that the character
-            // stands on the pad when it throws, and goes on once thrown.
-            const Jumperdouble* pad =
-                playerObject ? playerObject->GetComponent<Jumperdouble>() : nullptr;
-            const bool padSquashing = pad && pad->isjump;
-            if (m_usePads && padSquashing && !padWasSquashing && rightHeld && !over) {
-                action(RecordedEvent::Kind::ActionUp, InputState::kActionRight);
-                rightHeld = false;
-                padWaitUntil = f + kPadWait;
-            }
-            padWasSquashing = padSquashing;
-            if (padWaitUntil >= 0 && (padLaunched || f >= padWaitUntil)) {
-                rightDownAt = f + 1;
-                padWaitUntil = -1;
-            }
-            if (jumps.contains(f) && jumpUpAt < 0) {
-                action(RecordedEvent::Kind::ActionDown, InputState::kActionJump);
-                jumpUpAt = f + kJumpHold;
-            } else if (f == jumpUpAt) {
-                action(RecordedEvent::Kind::ActionUp, InputState::kActionJump);
-                jumpUpAt = -1;
-            }
-            if (f == rightDownAt) {
-                action(RecordedEvent::Kind::ActionDown, InputState::kActionRight);
-                rightHeld = true;
-                rightDownAt = -1;
-            }
-            if (!session.Step()) break;
-        }
-        a.end = session.frame();
-        return a;
+        return r;
     }
 
-    static bool Better(const Attempt& a, const Attempt& b) {
+    Outcome Run(const Plan& plan) const { return Begin(plan)->Finish(); }
+
+    static bool Better(const Outcome& a, const Outcome& b) {
+        if (a.failed != b.failed) return !a.failed;
         if (a.won != b.won) return a.won;
         if (a.won && a.padLaunch != b.padLaunch) return a.padLaunch;
         if (a.won) return a.end < b.end;
@@ -205,59 +78,252 @@ public:
         return a.end > b.end;
     }
 
-    std::optional<Attempt> Solve(std::set<long>& jumps) {
-        Attempt best = Run(jumps);
-        std::set<std::set<long>> tried{jumps};
-        for (int round = 0; round < 40 && !best.won; ++round) {
+    // Jumps added one at a time before each death, from a state saved at the earliest candidate.
+    std::optional<Outcome> Solve(Plan& plan) const {
+        Outcome best = Run(plan);
+        std::set<std::set<long>> tried{plan.jumps};
+        for (int round = 0; round < 400 && !best.won; ++round) {
             const long death = best.death >= 0 ? best.death : best.end;
-            std::string list;
-            for (long j : jumps) list += " " + std::to_string(j);
-            std::printf("round %d: jumps at [%s ], got to x %.2f, stopped at frame %ld\n", round,
-                        list.c_str(), best.maxX, death);
-            std::fflush(stdout);
-            std::optional<std::set<long>> pick;
-            Attempt pickAttempt = best;
-            for (long t = death - 2; t >= std::max(2L, death - 150); t -= 2) {
+            std::printf("  level %d round %d: %zu jumps, got to x %.2f, stopped at frame %ld\n",
+                        m_level + 1, round, plan.jumps.size(), best.maxX, death);
+            std::vector<long> candidates;
+            const long low = std::max({2L, death - kReach, best.resumed + 1});
+            for (long t = death - 2; t >= low; t -= 2) {
                 bool clash = false;
-                for (long j : jumps)
-                    if (std::labs(j - t) <= kJumpHold + 1) clash = true;
-                if (clash) continue;
-                std::set<long> candidate = jumps;
-                candidate.insert(t);
-                Attempt a = Run(candidate);
-                if (Better(a, pickAttempt)) {
-                    pickAttempt = a;
-                    pick = candidate;
-                    if (a.won && a.padLaunch) break;
-                }
+                for (long j : plan.jumps)
+                    if (std::labs(j - t) <= AttemptRunner::kJumpHold + 1) clash = true;
+                if (!clash) candidates.push_back(t);
+            }
+            std::optional<std::size_t> pick;
+            Outcome pickOutcome = best;
+            if (!candidates.empty()) {
+                auto base = Begin(plan);
+                base->RunTo(candidates.back());
+                auto results = m_pool.Map(static_cast<int>(candidates.size()), [&](int i) {
+                    base->plan().jumps.insert(candidates[static_cast<std::size_t>(i)]);
+                    return base->Finish();
+                });
+                for (std::size_t i = 0; i < results.size(); ++i)
+                    if (Better(results[i], pickOutcome)) {
+                        pickOutcome = results[i];
+                        pick = i;
+                    }
             }
             if (!pick) {
                 // No single jump helps: drop the last jump before the death and try again.
-                auto it = jumps.lower_bound(death);
-                if (it == jumps.begin()) return std::nullopt;
-                jumps.erase(std::prev(it));
-                if (!tried.insert(jumps).second) return std::nullopt;  // going round in circles
-                best = Run(jumps);
+                auto it = plan.jumps.lower_bound(death);
+                if (it == plan.jumps.begin()) return std::nullopt;
+                plan.jumps.erase(std::prev(it));
+                if (!tried.insert(plan.jumps).second) return std::nullopt;  // going round
+                best = Run(plan);
                 continue;
             }
-            jumps = *pick;
-            tried.insert(jumps);
-            best = pickAttempt;
+            plan.jumps.insert(candidates[*pick]);
+            tried.insert(plan.jumps);
+            best = pickOutcome;
         }
         if (!best.won) return std::nullopt;
         return best;
+    }
+
+    // A recording that shows a pad at work if one can: the run first waits on pads, and runs
+    // straight over them when that finds no win a pad throws.
+    std::optional<Outcome> Search(Plan& plan) const {
+        Plan padded = plan;
+        padded.usePads = true;
+        auto found = Solve(padded);
+        if (found && found->padLaunch) {
+            plan = padded;
+            return found;
+        }
+        Plan plain = plan;
+        plain.usePads = false;
+        auto other = Solve(plain);
+        if (other && (!found || other->end < found->end)) {
+            plan = plain;
+            return other;
+        }
+        if (found) plan = padded;
+        return found;
+    }
+
+    // How far each jump of a winning plan may move, the others kept, and still win: the input
+    // with the fewest frames of slack either way.
+    void Slack(const Plan& plan, Figures& fig) const {
+        const std::vector<long> jumps(plan.jumps.begin(), plan.jumps.end());
+        for (std::size_t k = 0; k < jumps.size(); ++k) {
+            Plan without = plan;
+            without.jumps.erase(jumps[k]);
+            std::vector<long> shifts;
+            for (long d = -kWindow; d <= kWindow; ++d) {
+                const long t = jumps[k] + d;
+                bool clash = d == 0 || t < 2;
+                for (long j : without.jumps)
+                    if (std::labs(j - t) <= AttemptRunner::kJumpHold + 1) clash = true;
+                if (!clash) shifts.push_back(d);
+            }
+            std::vector<bool> wins(2 * kWindow + 1, false);
+            wins[kWindow] = true;
+            if (!shifts.empty()) {
+                auto base = Begin(without);
+                base->RunTo(jumps[k] + shifts.front());
+                auto results = m_pool.Map(static_cast<int>(shifts.size()), [&](int i) {
+                    base->plan().jumps.insert(jumps[k] + shifts[static_cast<std::size_t>(i)]);
+                    return base->Finish();
+                });
+                for (std::size_t i = 0; i < shifts.size(); ++i)
+                    wins[static_cast<std::size_t>(shifts[i] + kWindow)] = results[i].won;
+            }
+            long earlier = 0, later = 0;
+            while (earlier < kWindow && wins[static_cast<std::size_t>(kWindow - earlier - 1)]) ++earlier;
+            while (later < kWindow && wins[static_cast<std::size_t>(kWindow + later + 1)]) ++later;
+            if (fig.slack < 0 || earlier + later < fig.slack) {
+                fig.slack = earlier + later;
+                fig.slackEarlier = earlier;
+                fig.slackLater = later;
+            }
+        }
+    }
+
+    // The plain player: holds run, jumps by the fixed rules, revives after each death.
+    void Rules(Figures& fig) const {
+        Plan plan;
+        plan.rules = true;
+        plan.revives = kRuleRevives;
+        Outcome o = Run(plan);
+        fig.ruleDeaths = o.deaths;
+        fig.ruleWon = o.won;
+    }
+
+    // Plays the plan from the start and writes it; then plays the file as --replay does.
+    bool Record(const Plan& plan, bool revive, const std::filesystem::path& out) const {
+        auto runner = Begin(plan);
+        const Outcome& o = runner->Finish();
+        if (!o.won || (revive && o.revives != 1)) {
+            std::fprintf(stderr, "replay_solver: level %d: the plan did not hold when played again\n",
+                         m_level + 1);
+            return false;
+        }
+        InputRecording r;
+        r.frames = o.end;
+        r.events = runner->events();
+        nlohmann::json expect = {{"scene", "GamePlay"}, {"level", m_level}, {"result", "won"}};
+        if (revive) {
+            expect["revives"] = o.revives;
+            expect["adsShown"] = {{"rewarded", 1}};
+        }
+        r.meta = ReplayMeta{"GamePlay", m_level, m_seed, expect}.ToJson();
+        std::string error;
+        if (!r.Save(out, error)) {
+            std::fprintf(stderr, "replay_solver: %s\n", error.c_str());
+            return false;
+        }
+        CommandLine cl;
+        cl.replay = out;
+        if (RunReplay(cl, m_assets) != 0) {
+            std::fprintf(stderr, "replay_solver: %s does not win when played\n", out.string().c_str());
+            return false;
+        }
+        std::printf("replay_solver: level %d won after %ld frames with %zu jumps%s%s; wrote %s\n",
+                    m_level + 1, o.end, plan.jumps.size(), o.padLaunch ? ", thrown by a pad" : "",
+                    revive ? ", revived once" : "", out.string().c_str());
+        return true;
     }
 
 private:
     std::filesystem::path m_assets;
     int m_level;
     std::uint32_t m_seed;
-    bool m_revive;
-
-public:
-    bool m_trace = false;
-    bool m_usePads = false;  // wait on each pad for its launch
+    const ForkPool& m_pool;
 };
+
+// The levels shipped: level1.tmj, level2.tmj ... without a gap.
+int CountLevels(const std::filesystem::path& assets) {
+    int n = 0;
+    while (std::filesystem::exists(assets / "levels" / ("level" + std::to_string(n + 1) + ".tmj"))) ++n;
+    return n;
+}
+
+nlohmann::json ToJson(const Figures& f) {
+    return {{"level", f.level},        {"seconds", std::round(f.seconds * 10) / 10},
+            {"jumps", f.jumps},        {"padWaits", f.padWaits},
+            {"slack", f.slack},        {"slackEarlier", f.slackEarlier},
+            {"slackLater", f.slackLater}, {"ruleDeaths", f.ruleDeaths},
+            {"ruleWon", f.ruleWon}};
+}
+
+std::set<int> ParseList(const std::string& text) {
+    std::set<int> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t comma = text.find(',', at);
+        std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        std::size_t dash = part.find('-');
+        int a = std::atoi(part.c_str());
+        int b = dash == std::string::npos ? a : std::atoi(part.c_str() + dash + 1);
+        for (int i = a; i <= b; ++i) out.insert(i);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return out;
+}
+
+int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool& pool,
+        std::set<int> levels, const std::set<int>& reviveLevels,
+        const std::filesystem::path& figuresFile) {
+    const int count = CountLevels(assets);
+    if (levels.empty())
+        for (int i = 1; i <= count; ++i) levels.insert(i);
+    nlohmann::json figures = nlohmann::json::object();
+    if (std::ifstream in(figuresFile); in) figures = nlohmann::json::parse(in, nullptr, false);
+    if (!figures.is_object() || !figures.contains("levels") || !figures["levels"].is_array())
+        figures = {{"levels", nlohmann::json::array()}};
+    int failures = 0;
+    for (int n : levels) {
+        if (n < 1 || n > count) {
+            std::fprintf(stderr, "replay_solver: there is no level %d (1 to %d)\n", n, count);
+            return 2;
+        }
+        Solver solver(assets, n - 1, seed, pool);
+        Plan plan;
+        auto found = solver.Search(plan);
+        const auto replays = assets / "replays";
+        if (!found || !solver.Record(plan, false, replays / ("level" + std::to_string(n) + ".json"))) {
+            std::fprintf(stderr, "replay_solver: no winning inputs found for level %d\n", n);
+            ++failures;
+            continue;
+        }
+        Figures fig;
+        fig.level = n;
+        fig.seconds = static_cast<double>(found->end - AttemptRunner::kTail) / 60.0;
+        fig.jumps = static_cast<int>(plan.jumps.size());
+        fig.padWaits = found->padWaits;
+        solver.Slack(plan, fig);
+        solver.Rules(fig);
+        std::printf("replay_solver: level %d: %.1f s, %d jumps, %d pad waits, slack %ld (-%ld/+%ld), "
+                    "rule-following player died %d times%s\n",
+                    n, fig.seconds, fig.jumps, fig.padWaits, fig.slack, fig.slackEarlier,
+                    fig.slackLater, fig.ruleDeaths, fig.ruleWon ? " and won" : " without winning");
+        auto& list = figures["levels"];
+        for (auto it = list.begin(); it != list.end();)
+            it = (*it).value("level", 0) == n ? list.erase(it) : it + 1;
+        list.push_back(ToJson(fig));
+        std::sort(list.begin(), list.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+            return a.value("level", 0) < b.value("level", 0);
+        });
+        if (!figuresFile.empty()) std::ofstream(figuresFile) << figures.dump(1) << "\n";
+        if (reviveLevels.contains(n)) {
+            Plan revive;
+            revive.revives = 1;
+            if (!solver.Search(revive) ||
+                !solver.Record(revive, true, replays / ("level" + std::to_string(n) + "_revive.json"))) {
+                std::fprintf(stderr, "replay_solver: no revived win found for level %d\n", n);
+                ++failures;
+            }
+        }
+    }
+    return failures ? 1 : 0;
+}
 
 }  // namespace
 }  // namespace lh
@@ -265,10 +331,12 @@ public:
 int main(int argc, char** argv) {
     using namespace lh;
     int level = 0;
-    bool revive = false, trace = false, usePads = false;
+    bool revive = false, trace = false, usePads = false, all = false;
     std::uint32_t seed = 5489u;
-    std::filesystem::path out, assets = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
+    int jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
+    std::filesystem::path out, figures, assets = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
     std::set<long> jumps;
+    std::set<int> levels, reviveLevels;
     std::filesystem::path shot;
     std::vector<std::pair<std::string, long>> shots;
     for (int i = 1; i < argc; ++i) {
@@ -278,7 +346,12 @@ int main(int argc, char** argv) {
         else if (a == "--out") out = next();
         else if (a == "--assets") assets = next();
         else if (a == "--seed") seed = static_cast<std::uint32_t>(std::atol(next().c_str()));
+        else if (a == "--jobs") jobs = std::max(1, std::atoi(next().c_str()));
         else if (a == "--revive") revive = true;
+        else if (a == "--all") all = true;
+        else if (a == "--levels") levels = ParseList(next());
+        else if (a == "--revive-levels") reviveLevels = ParseList(next());
+        else if (a == "--figures") figures = next();
         else if (a == "--trace") trace = true;
         else if (a == "--pads") usePads = true;
         else if (a == "--shot") shot = next();
@@ -288,13 +361,18 @@ int main(int argc, char** argv) {
         }
         else if (a == "--jump") jumps.insert(std::atol(next().c_str()));
         else {
-            std::fprintf(stderr, "usage: replay_solver --level N --out FILE [--revive] "
-                                 "[--assets DIR] [--seed N] [--trace [--pads]] [--jump FRAME]...\n");
+            std::fprintf(stderr,
+                         "usage: replay_solver --level N --out FILE [--revive] [--jobs N]\n"
+                         "       replay_solver --all [--levels A-B,C] [--revive-levels N,M] "
+                         "[--figures FILE] [--jobs N]\n"
+                         "       replay_solver --level N --trace [--pads] [--jump FRAME]...\n"
+                         "       replay_solver --shot FILE.json --png OUT.png FRAME ...\n"
+                         "       (all take [--assets DIR] [--seed N])\n");
             return 2;
         }
     }
     if (!shot.empty()) {
-        // Pictures of a recording in play: replay_solver --shot FILE.json PNG FRAME ...
+        // Pictures of a recording in play: replay_solver --shot FILE.json --png PNG FRAME ...
         InputRecording r;
         ReplayMeta meta;
         std::string error;
@@ -320,52 +398,29 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    Log::SetConsole(false);
+    ForkPool pool(jobs);
+    if (all) return All(assets, seed, pool, levels, reviveLevels, figures);
+    Solver solver(assets, level, seed, pool);
+    if (trace) {
+        Plan plan;
+        plan.jumps = jumps;
+        plan.usePads = usePads;
+        auto runner = solver.Begin(plan);
+        runner->SetTrace(true);
+        runner->Finish();
+        return 0;
+    }
     if (out.empty()) {
         std::fprintf(stderr, "replay_solver: --out FILE is needed\n");
         return 2;
     }
-    Log::SetConsole(false);
-    Solver solver(assets, level, seed, revive);
-    if (trace) {
-        solver.m_trace = true;
-        solver.m_usePads = usePads;
-        solver.Run(jumps);
-        return 0;
-    }
-    // A replay that is thrown by a pad shows the pad at work: search with the run waiting on
-    // pads first, and without when that finds no win a pad throws.
-    std::set<long> given = jumps;
-    solver.m_usePads = true;
-    auto found = solver.Solve(jumps);
-    if (!found || !found->padLaunch) {
-        std::set<long> plain = given;
-        solver.m_usePads = false;
-        auto other = solver.Solve(plain);
-        if (other && (!found || other->padLaunch || other->end < found->end)) {
-            found = other;
-            jumps = plain;
-        }
-    }
-    if (!found) {
+    Plan plan;
+    plan.jumps = jumps;
+    plan.revives = revive ? 1 : 0;
+    if (!solver.Search(plan) || !solver.Record(plan, revive, out)) {
         std::fprintf(stderr, "replay_solver: no winning inputs found for level %d\n", level);
         return 1;
     }
-    InputRecording r;
-    r.frames = found->end;
-    r.events = found->events;
-    nlohmann::json expect = {{"scene", "GamePlay"}, {"level", level}, {"result", "won"}};
-    if (revive) {
-        expect["revives"] = found->revives;
-        expect["adsShown"] = {{"rewarded", 1}};
-    }
-    r.meta = ReplayMeta{"GamePlay", level, seed, expect}.ToJson();
-    std::string error;
-    if (!r.Save(out, error)) {
-        std::fprintf(stderr, "replay_solver: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("replay_solver: level %d won after %ld frames with %zu jumps%s; wrote %s\n", level,
-                found->end, jumps.size(), found->padLaunch ? ", thrown by a pad" : "",
-                out.string().c_str());
     return 0;
 }
