@@ -7,6 +7,7 @@
 #include "flow/RewardedAdButton.hpp"
 #include "flow/SoundManager.hpp"
 #include "flow/TouchControls.hpp"
+#include "flow/WorldEndPanel.hpp"
 #include "flow/timer.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
@@ -21,6 +22,7 @@ void RegisterLevelFlowTypes(TypeRegistry& registry) {
     HandOfferPanel::Register(registry);
     RewardedAdButton::Register(registry);
     TouchControls::Register(registry);
+    WorldEndPanel::Register(registry);
 }
 
 }  // namespace lh

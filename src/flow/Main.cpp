@@ -8,6 +8,7 @@
 #include "flow/MainCameraSettings.hpp"
 #include "flow/PrefKeys.hpp"
 #include "flow/SoundManager.hpp"
+#include "flow/WorldEndPanel.hpp"
 #include "flow/characterchange.hpp"
 #include "flow/timer.hpp"
 #include "gameplay/GameManager.hpp"
@@ -96,12 +97,15 @@ void Main::Register(TypeRegistry& registry) {
         .Field("finapartichar", &Self::finapartichar)
         .Field("pausbtn", &Self::pausbtn)
         .Field("time", &Self::time)
+        .Field("worldcomplete", &Self::worldcomplete)
+        .Field("ending", &Self::ending)
         .Method("OnCoins", &Self::OnCoins)
         .Method("OnLevelFail", &Self::OnLevelFail)
         .Method("OnLevelWin", &Self::OnLevelWin)
         .Method("WatchRewardedVideo", &Self::WatchRewardedVideo)
         .Method("foradmob", &Self::foradmob)
         .Method("OnLoadNext", &Self::OnLoadNext)
+        .Method("OnContinue", &Self::OnContinue)
         .Method("LevelSelect", &Self::LevelSelect)
         .Method("OnReloadSimp", &Self::OnReloadSimp)
         .Method("nothanksad", &Self::nothanksad)
@@ -128,6 +132,7 @@ void Main::Start() {
         game.LevelSelected = 0;
     }
     m_levelIndex = game.LevelSelected;
+    m_worlds = LevelCatalog::Load(engine().AssetsDir(), levelCount);
     if (levelCount == 0)
         Log::Error("Main on '" + gameObject().Path() + "': Levels is empty");
     else
@@ -324,6 +329,12 @@ void Main::PayLate(const LateReward& late) {
 }
 
 void Main::OnLoadNext() {
+    // The screen's level is advanced and stored already: a second Next (a late skip reward)
+    // must not pass over a level.
+    if (m_worldEndOpen) {
+        OnContinue();
+        return;
+    }
     // After a win or the double-coins reward this attempt's coins are in the balance already.
     if (!m_coinsStored) {
         CoinBalance::Add(engine().prefs(), coinsCounter, "Main");
@@ -331,6 +342,52 @@ void Main::OnLoadNext() {
     }
     Play(&SoundManager::buttonClick);
     LevelSelect();
+    if (OpenWorldEnd(m_levelIndex)) return;
+    LoadCurrentLevel();
+}
+
+void Main::OnContinue() {
+    if (!m_worldEndOpen) {
+        Log::Warning("Main: Continue with no world-complete or ending screen open is ignored");
+        return;
+    }
+    Play(&SoundManager::buttonClick);
+    LoadCurrentLevel();
+}
+
+bool Main::OpenWorldEnd(std::int32_t finished) {
+    const bool wraps = NextLevel(finished) == 0;
+    if (!wraps && !m_worlds.IsLastOfWorld(finished)) return false;
+    WorldEndPanel* screen = wraps ? ending.Get() : worldcomplete.Get();
+    if (!screen) {
+        Log::Error("Main on '" + gameObject().Path() + "': " +
+                   (wraps ? "ending" : "worldcomplete") + " is not set; the next level starts");
+        return false;
+    }
+    const int w = m_worlds.WorldOf(finished);
+    const std::string name = w >= 0 ? m_worlds.worlds()[static_cast<std::size_t>(w)].name : "";
+    const std::string coins =
+        "Coins: " + std::to_string(engine().prefs().GetInt(PrefKeys::kCoins));
+    std::string text;
+    if (wraps) {
+        text = "All " + std::to_string(Levels.size()) + " levels cleared!\n" + coins +
+               "\nContinue plays level 1 again.";
+    } else {
+        const LevelWorld& world = m_worlds.worlds()[static_cast<std::size_t>(w)];
+        const LevelWorld& after = m_worlds.worlds()[static_cast<std::size_t>(w) + 1];
+        text = "World " + std::to_string(w + 1) + " cleared: " + std::to_string(world.count) +
+               " levels\n" + coins + "\nNext: " + after.name;
+    }
+    SetActive(winpannel, false, "winpannel", *this);
+    HideBalance();
+    screen->Open(name, text);
+    m_worldEndOpen = true;
+    return true;
+}
+
+void Main::LoadCurrentLevel() {
+    if (m_loading) return;
+    m_loading = true;
     if (SettingPopup* settings = MainCameraSettings("Main")) settings->soundbgmon();
     GameManager::Instance().HasCheckpoint = false;
     tween::KillAll(false);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "flow/LevelCatalog.hpp"
 #include "platform/core/Behaviour.hpp"
 #include "platform/core/Object.hpp"
 
@@ -16,6 +17,7 @@ class GameObject;
 class PlayerController;
 class Text;
 class TypeRegistry;
+class WorldEndPanel;
 class timer;
 
 /// One per gameplay scene. Main thread only; the reward callback is run there by AdsManager.
@@ -58,6 +60,8 @@ public:
     Ref<GameObject> finapartichar;        ///< finish particles, used by the player at the door
     Ref<GameObject> pausbtn;
     Ref<timer> time;  ///< the revive countdown
+    Ref<WorldEndPanel> worldcomplete;  ///< opened by Next after the last level of a world
+    Ref<WorldEndPanel> ending;         ///< opened by Next after the last level, before the wrap
 
     /// Level start: finds the player, activates the selected level, sets the texts.
     void Start() override;
@@ -73,8 +77,11 @@ public:
     void WatchRewardedVideo(int sreward);
     /// The reward callback: runs the reward of currentreward.
     void foradmob();
-    /// Reward 3 and the Next button: stores this attempt's coins, advances, reloads the scene.
+    /// Reward 3 and the Next button: stores this attempt's coins, advances, and reloads the
+    /// scene, or first opens the world-complete or ending screen when a world ends here.
     void OnLoadNext();
+    /// Continue of the world-complete and ending screens: plays the level OnLoadNext stored.
+    void OnContinue();
     /// Advances the current level, wrapping past the last, and stores it.
     void LevelSelect();
     /// Retry: drops this attempt's coins and reloads the scene.
@@ -106,6 +113,12 @@ private:
     void ForRevive();
     void ForCoins();
 
+    /// Opens the screen that follows the end of `finished`'s world, if it is its last level;
+    /// false when the next level follows at once.
+    bool OpenWorldEnd(std::int32_t finished);
+    /// Loads the gameplay scene for the stored current level.
+    void LoadCurrentLevel();
+
     /// The level after `level`, wrapping past the last one.
     std::int32_t NextLevel(std::int32_t level) const;
     /// Stores `level` as unlocked and current.
@@ -119,6 +132,9 @@ private:
     bool m_coinsStored = false;   // this attempt's coins are in the stored balance
     bool m_coinsDoubled = false;  // the double-coins reward has paid
     std::vector<Ref<GameObject>> m_balanceShown;  // hidden until ShowBalance showed them
+    LevelCatalog m_worlds;        // the worlds over Levels
+    bool m_worldEndOpen = false;  // a world-complete or ending screen waits for Continue
+    bool m_loading = false;       // the next level's load is asked for
 };
 
 }  // namespace lh

@@ -3,6 +3,7 @@
 #include "flow/ControlToggles.hpp"
 #include "flow/ControlsPage.hpp"
 #include "flow/FocusPause.hpp"
+#include "flow/LevelPages.hpp"
 #include "flow/MainMenu.hpp"
 #include "flow/QuitButton.hpp"
 #include "flow/RewardedVideoAdCaller.hpp"
@@ -16,6 +17,7 @@ namespace lh {
 void RegisterMenuTypes(TypeRegistry& registry) {
     characterchange::Register(registry);
     MainMenu::Register(registry);
+    LevelPages::Register(registry);
     RewardedVideoAdCaller::Register(registry);
     ShopHand::Register(registry);
     SettingPopup::Register(registry);
