@@ -1,6 +1,8 @@
 // ledgehop: command line, data directory, then the game in a window, or headless when there is
 // no display (or --headless), or one frame rendered to a PNG (--screenshot).
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -68,6 +70,12 @@ int RunHeadless(lh::Game& game, const lh::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One malloc arena for every thread: each raster worker's own arena would keep its peak
+    // for the rest of the run (a sixth of the game's peak memory in play), and the workers
+    // allocate seldom enough that sharing one costs no measurable time.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     lh::CommandLine cl;
     if (std::string error = lh::ParseCommandLine(argc, argv, cl); !error.empty()) {
         std::cerr << "ledgehop: " << error << "\n" << lh::UsageText();
