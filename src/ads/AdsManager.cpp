@@ -108,6 +108,27 @@ AdsManager* AdsManager::Instance() {
     return state ? state->instance.Get() : nullptr;
 }
 
+AdsManager::PacingState AdsManager::Pacing() const {
+    PacingState p;
+    p.rewardPending = static_cast<bool>(OnRewardComplete);
+    p.gameTime = GameTime();
+    p.interstitialTimer = InterstitialTimer;
+    p.appOpenTimer = AppOpenTimer;
+    p.nextAppOpenDelay = NextAppOpenDelay;
+    p.bannerWanted = BannerStatus;
+    p.mrecWanted = MrecStatus;
+    if (const AdNetworkAppLovin* max = Applovin.Get()) {
+        p.maxInterstitialFailures = max->InterstitialAttempts();
+        p.maxRewardedFailures = max->RewardedAttempts();
+    }
+    if (const AdNetworkAdmob* admob = Admob.Get()) {
+        const auto request = admob->CreateAdRequest();
+        if (auto it = request.extras.find("npa"); it != request.extras.end())
+            p.admobNpa = it->second;
+    }
+    return p;
+}
+
 float AdsManager::GameTime() { return Time::time(); }
 
 // --- lifecycle -----------------------------------------------------------------------------

@@ -147,6 +147,21 @@ public:
     /// Engine time used for pacing (scaled game time since start).
     static float GameTime();
 
+    /// The pending reward and the pacing timers, for the kit inspector; reading changes nothing.
+    struct PacingState {
+        bool rewardPending = false;
+        float gameTime = 0;           ///< seconds of game time
+        float interstitialTimer = 0;  ///< interstitials while game time is above it
+        float appOpenTimer = 0;       ///< app-open ads while game time is above it
+        int nextAppOpenDelay = 0;     ///< seconds each push of the app-open timer adds
+        bool bannerWanted = false, mrecWanted = false;
+        /// MAX's consecutive load failures per format (the retry delay doubles with each).
+        int maxInterstitialFailures = 0, maxRewardedFailures = 0;
+        /// The "npa" extra of the request AdMob would send now; empty without the adapter.
+        std::string admobNpa;
+    };
+    PacingState Pacing() const;
+
 private:
     Routine Initialize_Routine();
     Routine HackRoutine();

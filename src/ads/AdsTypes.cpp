@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "ads/ConsentPreferences.hpp"
+#include "ads/KitInspector.hpp"
 #include "ads/RewardedDemoButton.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "ads/UmpManager.hpp"
@@ -18,6 +19,7 @@ void RegisterAdsTypes(TypeRegistry& registry) {
     registry.Register<AdNetworkAdmob>("AdNetworkAdmob");
     AdNetworkAppLovin::Register(registry);
     AdsManager::Register(registry);
+    KitInspector::Register(registry);
     RewardedDemoButton::Register(registry);
     ConsentPreferences::Register(registry);
     UmpManager::Register(registry);

@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "ads/ConsentManager.hpp"
+#include "ads/KitInspector.hpp"
 #include "ads/MonetizationLogger.hpp"
 #include "ads/ThreadDispatcher.hpp"
 #include "platform/core/GameObject.hpp"
@@ -42,6 +43,7 @@ void TestAds::Register(TypeRegistry& registry) {
         .Method("MrecDestroy", &TestAds::MrecDestroy)
         .Method("ShowAppOpen", &TestAds::ShowAppOpen)
         .Method("ShowPrivacyPolicy", &TestAds::ShowPrivacyPolicy)
+        .Method("OpenInspector", &TestAds::OpenInspector)
         .Method("AddReward", &TestAds::AddReward);
 }
 
@@ -111,5 +113,7 @@ void TestAds::ShowAppOpen() {
 void TestAds::ShowPrivacyPolicy() {
     if (AdsManager* ads = Ads(*this, "ShowPrivacyPolicy")) ads->VisitPrivacyPolicy();
 }
+
+void TestAds::OpenInspector() { KitInspector::Open(); }
 
 }  // namespace lh

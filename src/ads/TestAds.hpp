@@ -33,6 +33,8 @@ public:
     void MrecDestroy();
     void ShowAppOpen();
     void ShowPrivacyPolicy();
+    /// Opens the kit inspector over the game.
+    void OpenInspector();
 
     /// One more reward paid: counts it and shows "Reward Count : N". Also what a scene wires to
     /// a rewarded adapter's reward event.

@@ -40,6 +40,7 @@ void TrackImpressions(const std::string& adUnitId, Ad& ad) {
 
 AdNetworkAdmob::AdNetworkAdmob() : m_liveness(std::make_shared<Liveness>()) {
     m_liveness->self = this;
+    m_liveness->journal = AdUnitJournal::Current();
 }
 
 AdNetworkAdmob::~AdNetworkAdmob() { m_liveness->self = nullptr; }
@@ -65,6 +66,29 @@ void AdNetworkAdmob::Post(const std::shared_ptr<Liveness>& liveness,
     ThreadDispatcher::Enqueue([liveness, work = std::move(work)] {
         if (AdNetworkAdmob* self = liveness->self) work(*self);
     });
+}
+
+void AdNetworkAdmob::Note(const std::shared_ptr<Liveness>& liveness, AdFormat format,
+                          AdUnitEvent event, std::string detail) {
+    liveness->journal->Record(AdNetwork::Admob, format, event, std::move(detail));
+}
+
+void AdNetworkAdmob::NoteLoad(const std::shared_ptr<Liveness>& liveness, AdFormat format,
+                              const std::optional<AdError>& error) {
+    if (!error) {
+        Note(liveness, format, AdUnitEvent::Loaded);
+        return;
+    }
+    const bool noFill = error->code == static_cast<int>(sdk::admob::LoadErrorCode::NoFill);
+    Note(liveness, format, noFill ? AdUnitEvent::NoFill : AdUnitEvent::LoadError, error->message);
+}
+
+void AdNetworkAdmob::NotePaid(const std::shared_ptr<Liveness>& liveness, AdFormat format,
+                              const AdValue& value) {
+    const double amount = static_cast<double>(value.valueMicros) / 1e6;
+    liveness->journal->Record(AdNetwork::Admob, format, AdUnitEvent::Paid,
+                              std::to_string(value.valueMicros) + " micros " + value.currencyCode,
+                              amount, value.currencyCode);
 }
 
 AdsManagerHooks* AdNetworkAdmob::Manager(const char* what) {
@@ -96,6 +120,7 @@ void AdNetworkAdmob::Initialize() {
     admob->Initialize([liveness = m_liveness](const sdk::admob::InitializationStatus& status) {
         HandleInitCompleteAction(liveness, status);
     });
+    m_liveness->journal->NetworkAsked(AdNetwork::Admob);
 
     m_appStateSdk = admob;
     // The manager is reached on the main thread: its pointer is main-thread state.
@@ -117,6 +142,7 @@ void AdNetworkAdmob::HandleInitCompleteAction(const std::shared_ptr<Liveness>& l
 
 void AdNetworkAdmob::OnInitComplete() {
     isInitialized = true;
+    m_liveness->journal->NetworkDone(AdNetwork::Admob, true);
     RequestRewardedAd();
     if (!AdConstants::AdsRemoved()) {
         RequestInterstitial();
@@ -186,18 +212,22 @@ void AdNetworkAdmob::RequestBanner() {
 
     const std::uint64_t number = m_bannerViewNumber;
     bannerView->OnBannerAdLoaded.Subscribe([liveness = m_liveness, number] {
+        NoteLoad(liveness, AdFormat::Banner, std::nullopt);
         Post(liveness,
              [number](AdNetworkAdmob& self) { self.BannerView_OnBannerAdLoaded(number); });
     });
     bannerView->OnBannerAdLoadFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        NoteLoad(liveness, AdFormat::Banner, e);
         Post(liveness, [number, e](AdNetworkAdmob& self) {
             self.BannerView_OnBannerAdLoadFailed(number, e);
         });
     });
     bannerView->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        NotePaid(liveness, AdFormat::Banner, value);
         Post(liveness, [value](AdNetworkAdmob& self) { self.BannerView_OnAdPaid(value); });
     });
     bannerView->LoadAd(CreateAdRequest());
+    Note(m_liveness, AdFormat::Banner, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAdmob::BannerView_OnBannerAdLoaded(std::uint64_t viewNumber) {
@@ -224,6 +254,7 @@ void AdNetworkAdmob::DestroyBanner() {
     if (bannerView) {
         bannerView->Destroy();
         bannerView.reset();
+        Note(m_liveness, AdFormat::Banner, AdUnitEvent::Destroyed);
     }
     BannerStatus = false;
 }
@@ -261,16 +292,20 @@ void AdNetworkAdmob::RequestMREC() {
 
     const std::uint64_t number = m_mrecViewNumber;
     mrecView->OnBannerAdLoadFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        NoteLoad(liveness, AdFormat::MREC, e);
         Post(liveness,
              [number, e](AdNetworkAdmob& self) { self.MrecView_OnBannerAdLoadFailed(number, e); });
     });
     mrecView->OnBannerAdLoaded.Subscribe([liveness = m_liveness, number] {
+        NoteLoad(liveness, AdFormat::MREC, std::nullopt);
         Post(liveness, [number](AdNetworkAdmob& self) { self.MrecView_OnBannerAdLoaded(number); });
     });
     mrecView->OnAdPaid.Subscribe([liveness = m_liveness](const AdValue& value) {
+        NotePaid(liveness, AdFormat::MREC, value);
         Post(liveness, [value](AdNetworkAdmob& self) { self.MrecView_OnAdPaid(value); });
     });
     mrecView->LoadAd(CreateAdRequest());
+    Note(m_liveness, AdFormat::MREC, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAdmob::MrecView_OnBannerAdLoaded(std::uint64_t viewNumber) {
@@ -301,6 +336,7 @@ void AdNetworkAdmob::DestroyMREC() {
     if (!mrecView) return;
     mrecView->Destroy();
     mrecView.reset();
+    Note(m_liveness, AdFormat::MREC, AdUnitEvent::Destroyed);
 }
 
 // --- full-screen ads by number -----------------------------------------------------------
@@ -393,6 +429,7 @@ Routine AdNetworkAdmob::CloseLostShows() {
 bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
     if (!isInitialized) return false;
     if (interstitialAd && interstitialAd->CanShowAd()) return true;
+    if (interstitialAd) m_liveness->journal->NotShowable(AdNetwork::Admob, AdFormat::Interstitial);
     if (doRequest) RequestInterstitial();
     return false;
 }
@@ -413,10 +450,12 @@ void AdNetworkAdmob::RequestInterstitial() {
         interAdUnitId, CreateAdRequest(),
         [liveness = m_liveness](std::shared_ptr<sdk::admob::InterstitialAd> ad,
                                 std::optional<AdError> error) {
+            NoteLoad(liveness, AdFormat::Interstitial, error);
             Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
                 self.InterstitialLoadCallback(ad, error);
             });
         });
+    Note(m_liveness, AdFormat::Interstitial, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAdmob::InterstitialLoadCallback(std::shared_ptr<sdk::admob::InterstitialAd> ad,
@@ -430,15 +469,18 @@ void AdNetworkAdmob::InterstitialLoadCallback(std::shared_ptr<sdk::admob::Inters
     const std::uint64_t number = Keep(ad, interImp, false);
     m_interstitialNumber = number;
     ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
+        NotePaid(liveness, AdFormat::Interstitial, value);
         Post(liveness,
              [number, value](AdNetworkAdmob& self) { self.InterstitialAd_OnAdPaid(number, value); });
     });
     ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::Interstitial, AdUnitEvent::Impression);
         Post(liveness, [number](AdNetworkAdmob& self) {
             self.InterstitialAd_OnAdImpressionRecorded(number);
         });
     });
     ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::Interstitial, AdUnitEvent::Closed);
         Post(liveness, [number](AdNetworkAdmob& self) {
             self.InterstitialAd_OnAdFullScreenContentClosed(number);
         });
@@ -482,6 +524,7 @@ void AdNetworkAdmob::ShowInterstitial() {
         return;
     }
     MarkShown(m_interstitialNumber);
+    Note(m_liveness, AdFormat::Interstitial, AdUnitEvent::ShowAsked);
     interstitialAd->Show();
 }
 
@@ -490,6 +533,7 @@ void AdNetworkAdmob::ShowInterstitial() {
 bool AdNetworkAdmob::HasRewarded(bool doRequest) {
     if (!isInitialized) return false;
     if (rewardedAd && rewardedAd->CanShowAd()) return true;
+    if (rewardedAd) m_liveness->journal->NotShowable(AdNetwork::Admob, AdFormat::Rewarded);
     if (doRequest) RequestRewardedAd();
     return false;
 }
@@ -510,10 +554,12 @@ void AdNetworkAdmob::RequestRewardedAd() {
         rewardAdUnitId, CreateAdRequest(),
         [liveness = m_liveness](std::shared_ptr<sdk::admob::RewardedAd> ad,
                                 std::optional<AdError> error) {
+            NoteLoad(liveness, AdFormat::Rewarded, error);
             Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
                 self.RewardedLoadCallback(ad, error);
             });
         });
+    Note(m_liveness, AdFormat::Rewarded, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAdmob::RewardedLoadCallback(std::shared_ptr<sdk::admob::RewardedAd> ad,
@@ -525,14 +571,17 @@ void AdNetworkAdmob::RewardedLoadCallback(std::shared_ptr<sdk::admob::RewardedAd
     const std::uint64_t number = Keep(ad, rewardedImp, true);
     m_rewardedNumber = number;
     ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
+        NotePaid(liveness, AdFormat::Rewarded, value);
         Post(liveness,
              [number, value](AdNetworkAdmob& self) { self.RewardedAd_OnAdPaid(number, value); });
     });
     ad->OnAdImpressionRecorded.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::Rewarded, AdUnitEvent::Impression);
         Post(liveness,
              [number](AdNetworkAdmob& self) { self.RewardedAd_OnAdImpressionRecorded(number); });
     });
     ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::Rewarded, AdUnitEvent::Closed);
         Post(liveness, [number](AdNetworkAdmob& self) {
             self.RewardedAd_OnAdFullScreenContentClosed(number);
         });
@@ -547,7 +596,9 @@ void AdNetworkAdmob::ShowRewardedAd() {
     }
     const std::uint64_t number = m_rewardedNumber;
     MarkShown(number);
+    Note(m_liveness, AdFormat::Rewarded, AdUnitEvent::ShowAsked);
     rewardedAd->Show([liveness = m_liveness, number](const sdk::admob::Reward& reward) {
+        Note(liveness, AdFormat::Rewarded, AdUnitEvent::Reward);
         Post(liveness, [number, reward](AdNetworkAdmob& self) {
             self.RewardedAd_OnUserEarnedReward(number, reward);
         });
@@ -611,6 +662,7 @@ void AdNetworkAdmob::RequestAppOpenAd() {
                                                std::optional<AdError> error) {
                            QueueAppOpenResponse(liveness, std::move(ad), std::move(error));
                        });
+    Note(m_liveness, AdFormat::AppOpen, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAdmob::AppOpenResponse(std::shared_ptr<sdk::admob::AppOpenAd> ad,
@@ -621,6 +673,7 @@ void AdNetworkAdmob::AppOpenResponse(std::shared_ptr<sdk::admob::AppOpenAd> ad,
 void AdNetworkAdmob::QueueAppOpenResponse(const std::shared_ptr<Liveness>& liveness,
                                           std::shared_ptr<sdk::admob::AppOpenAd> ad,
                                           std::optional<AdError> error) {
+    NoteLoad(liveness, AdFormat::AppOpen, error);
     Post(liveness, [ad = std::move(ad), error = std::move(error)](AdNetworkAdmob& self) {
         self.AppOpenResponseAction(ad, error);
     });
@@ -639,21 +692,25 @@ void AdNetworkAdmob::AppOpenResponseAction(std::shared_ptr<sdk::admob::AppOpenAd
     const std::uint64_t number = Keep(ad, appOpenImp, false);
     m_appOpenNumber = number;
     ad->OnAdFullScreenContentOpened.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::AppOpen, AdUnitEvent::Opened);
         Post(liveness, [number](AdNetworkAdmob& self) {
             self.AppOpenAd_OnAdFullScreenContentOpened(number);
         });
     });
     ad->OnAdFullScreenContentClosed.Subscribe([liveness = m_liveness, number] {
+        Note(liveness, AdFormat::AppOpen, AdUnitEvent::Closed);
         Post(liveness, [number](AdNetworkAdmob& self) {
             self.AppOpenAd_OnAdFullScreenContentClosed(number);
         });
     });
     ad->OnAdFullScreenContentFailed.Subscribe([liveness = m_liveness, number](const AdError& e) {
+        Note(liveness, AdFormat::AppOpen, AdUnitEvent::ShowFailed, e.message);
         Post(liveness, [number, e](AdNetworkAdmob& self) {
             self.AppOpenAd_OnAdFullScreenContentFailed(number, e);
         });
     });
     ad->OnAdPaid.Subscribe([liveness = m_liveness, number](const AdValue& value) {
+        NotePaid(liveness, AdFormat::AppOpen, value);
         Post(liveness,
              [number, value](AdNetworkAdmob& self) { self.AppOpenAd_OnAdPaid(number, value); });
     });
@@ -675,6 +732,7 @@ void AdNetworkAdmob::ShowAppOpen() {
         // twice (the second show fails as a reused ad).
         m_IsShowingAppOpenAd = true;
         MarkShown(m_appOpenNumber);
+        Note(m_liveness, AdFormat::AppOpen, AdUnitEvent::ShowAsked);
         appOpenAd->Show();
     } else if (!LoadingAppOpen) {
         RequestAppOpenAd();

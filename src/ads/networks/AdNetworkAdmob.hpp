@@ -16,6 +16,7 @@
 
 #include "ads/networks/AdImpressionData.hpp"
 #include "ads/networks/AdNetworkBase.hpp"
+#include "ads/networks/AdUnitJournal.hpp"
 #include "platform/sdk/AdMob.hpp"
 
 namespace lh {
@@ -102,6 +103,8 @@ private:
     // pointer to the block, which is thread-safe.
     struct Liveness {
         AdNetworkAdmob* self = nullptr;
+        // Set before any SDK call and never changed: SDK handlers record into it directly.
+        std::shared_ptr<AdUnitJournal> journal;
     };
 
     // Start-up. The completion arrives on an SDK thread, so it only holds the liveness block.
@@ -179,6 +182,13 @@ private:
     // Any thread: queues `work` for the main thread, where it runs while the adapter lives.
     static void Post(const std::shared_ptr<Liveness>& liveness,
                      std::function<void(AdNetworkAdmob&)> work);
+    // Any thread: what the journal keeps of an event of this network.
+    static void Note(const std::shared_ptr<Liveness>& liveness, AdFormat format, AdUnitEvent event,
+                     std::string detail = {});
+    static void NoteLoad(const std::shared_ptr<Liveness>& liveness, AdFormat format,
+                         const std::optional<sdk::admob::AdError>& error);
+    static void NotePaid(const std::shared_ptr<Liveness>& liveness, AdFormat format,
+                         const sdk::admob::AdValue& value);
     // The ads manager, or null with an error line naming `what` could not be done.
     static AdsManagerHooks* Manager(const char* what);
 

@@ -62,6 +62,24 @@ void RunHook(const std::function<void()>& hook) {
 
 }  // namespace
 
+void AdNetworkAppLovin::NoteLoad(AdUnitJournal& journal, AdFormat format,
+                                 const sdk::max::ErrorInfo* error) {
+    if (!error) {
+        journal.Record(AdNetwork::Applovin, format, AdUnitEvent::Loaded);
+        return;
+    }
+    const bool noFill = error->code == sdk::max::ErrorCode::NoFill;
+    journal.Record(AdNetwork::Applovin, format,
+                   noFill ? AdUnitEvent::NoFill : AdUnitEvent::LoadError, error->message);
+}
+
+void AdNetworkAppLovin::NotePaid(AdUnitJournal& journal, AdFormat format,
+                                 const sdk::max::AdInfo& adInfo) {
+    journal.Record(AdNetwork::Applovin, format, AdUnitEvent::Paid,
+                   std::to_string(adInfo.revenue) + " USD " + adInfo.networkName.value_or(""),
+                   adInfo.revenue, "USD");
+}
+
 void AdNetworkAppLovin::Register(TypeRegistry& registry) {
     RegisterAdsNetworksTypes(registry);
     registry.Register<AdNetworkAppLovin>("AdNetworkAppLovin")
@@ -113,6 +131,7 @@ void AdNetworkAppLovin::Initialize() {
     max->SetHasUserConsent(ConsentManager::isPersonalized());
     max->SetSdkKey(hooks->GetMaxSDKKey());
     max->InitializeSdk();
+    m_journal->NetworkAsked(AdNetwork::Applovin);
 }
 
 void AdNetworkAppLovin::UpdateConsent() {
@@ -123,6 +142,7 @@ void AdNetworkAppLovin::OnSdkInitialized(bool succeeded) {
     // The flow goes on either way: loads then fail and are retried like any other failure.
     if (!succeeded) Log::Warning(std::string(kLogPrefix) + "MAX reported a failed start-up");
     isInitialized = true;
+    m_journal->NetworkDone(AdNetwork::Applovin, succeeded);
     AssignIDs();
     InitializeRewardedAds();
     if (!AdConstants::AdsRemoved()) InitializeInterstitialAds();
@@ -160,9 +180,17 @@ void AdNetworkAppLovin::OnDestroy() {
         max->Rewarded.OnAdLoadFailedEvent.Unsubscribe(m_rewardFailed);
         max->Rewarded.OnAdRevenuePaidEvent.Unsubscribe(m_rewardPaid);
         max->Rewarded.OnAdReceivedRewardEvent.Unsubscribe(m_rewardReceived);
+        max->Interstitial.OnAdLoadedEvent.Unsubscribe(m_interLoaded);
+        max->Interstitial.OnAdDisplayedEvent.Unsubscribe(m_interDisplayed);
+        max->Interstitial.OnAdDisplayFailedEvent.Unsubscribe(m_interDisplayFailed);
+        max->Rewarded.OnAdLoadedEvent.Unsubscribe(m_rewardLoaded);
+        max->Rewarded.OnAdDisplayedEvent.Unsubscribe(m_rewardDisplayed);
+        max->Rewarded.OnAdDisplayFailedEvent.Unsubscribe(m_rewardDisplayFailed);
     }
     m_initializedToken = m_interHidden = m_interFailed = m_interPaid = 0;
     m_rewardHidden = m_rewardFailed = m_rewardPaid = m_rewardReceived = 0;
+    m_interLoaded = m_interDisplayed = m_interDisplayFailed = 0;
+    m_rewardLoaded = m_rewardDisplayed = m_rewardDisplayFailed = 0;
     m_subscribedSdk = nullptr;
 }
 
@@ -178,22 +206,31 @@ sdk::Max* AdNetworkAppLovin::SubscribedSdk() const {
 AdNetworkAppLovin::Subscription AdNetworkAppLovin::SubscribeBannerEvents(sdk::Max& max, bool mrec) {
     m_subscribedSdk = &max;
     const Self self(this);
+    // Every view's events reach both views' handlers; the journal hears those of its own unit.
+    const AdFormat format = mrec ? AdFormat::MREC : AdFormat::Banner;
+    const std::string own = mrec ? MrecID : BannerID;
+    const std::shared_ptr<AdUnitJournal> journal = m_journal;
     Subscription s;
     s.failed = max.Banner.OnAdLoadFailedEvent.Subscribe(
-        [self, mrec](const std::string& adUnitId, const sdk::max::ErrorInfo&) {
+        [self, mrec, journal, format, own](const std::string& adUnitId,
+                                           const sdk::max::ErrorInfo& error) {
+            if (adUnitId == own) NoteLoad(*journal, format, &error);
             Post(self, [mrec, adUnitId](AdNetworkAppLovin& a) {
                 mrec ? a.MrecBanner_OnAdLoadFailedEvent(adUnitId)
                      : a.Banner_OnAdLoadFailedEvent(adUnitId);
             });
         });
     s.loaded = max.Banner.OnAdLoadedEvent.Subscribe(
-        [self, mrec](const std::string& adUnitId, const sdk::max::AdInfo&) {
+        [self, mrec, journal, format, own](const std::string& adUnitId, const sdk::max::AdInfo&) {
+            if (adUnitId == own) NoteLoad(*journal, format, nullptr);
             Post(self, [mrec, adUnitId](AdNetworkAppLovin& a) {
                 mrec ? a.MrecBanner_OnAdLoadedEvent(adUnitId) : a.Banner_OnAdLoadedEvent(adUnitId);
             });
         });
     s.paid = max.Banner.OnAdRevenuePaidEvent.Subscribe(
-        [self, mrec](const std::string& adUnitId, const sdk::max::AdInfo& adInfo) {
+        [self, mrec, journal, format, own](const std::string& adUnitId,
+                                           const sdk::max::AdInfo& adInfo) {
+            if (adUnitId == own) NotePaid(*journal, format, adInfo);
             Post(self, [mrec, adUnitId, adInfo](AdNetworkAppLovin& a) {
                 mrec ? a.MrecOnBannerAdRevenuePaidEvent(adUnitId, adInfo)
                      : a.OnBannerAdRevenuePaidEvent(adUnitId, adInfo);
@@ -229,6 +266,8 @@ void AdNetworkAppLovin::CreateView(bool mrec) {
     (mrec ? m_mrecEvents : m_bannerEvents) = SubscribeBannerEvents(*max, mrec);
     max->CreateBanner(unit, static_cast<sdk::max::BannerPosition>(position));
     max->StartBannerAutoRefresh(unit);
+    m_journal->Record(AdNetwork::Applovin, mrec ? AdFormat::MREC : AdFormat::Banner,
+                      AdUnitEvent::LoadAsked);
     created = true;
     if (IsLandscape(engine().device().GetScreenOrientation()) &&
         hooks->GetBannerSize() == BannerWidth::Half)
@@ -245,6 +284,8 @@ void AdNetworkAppLovin::DestroyView(bool mrec) {
     if (sdk::Max* max = SubscribedSdk()) {
         UnsubscribeBannerEvents(max->Banner, events);
         max->DestroyBanner(mrec ? MrecID : BannerID);
+        m_journal->Record(AdNetwork::Applovin, mrec ? AdFormat::MREC : AdFormat::Banner,
+                          AdUnitEvent::Destroyed);
     } else {
         events = {};
     }
@@ -330,16 +371,35 @@ void AdNetworkAppLovin::InitializeInterstitialAds() {
     if (max && m_interHidden == 0) {
         m_subscribedSdk = max;
         const Self self(this);
+        const std::shared_ptr<AdUnitJournal> journal = m_journal;
+        constexpr AdFormat kFormat = AdFormat::Interstitial;
         m_interHidden = max->Interstitial.OnAdHiddenEvent.Subscribe(
-            [self](const std::string&, const sdk::max::AdInfo&) {
+            [self, journal](const std::string&, const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::Closed);
                 Post(self, [](AdNetworkAppLovin& a) { a.Interstitial_OnAdHiddenEvent(); });
             });
         m_interFailed = max->Interstitial.OnAdLoadFailedEvent.Subscribe(
-            [self](const std::string&, const sdk::max::ErrorInfo&) {
+            [self, journal](const std::string&, const sdk::max::ErrorInfo& error) {
+                NoteLoad(*journal, kFormat, &error);
                 Post(self, [](AdNetworkAppLovin& a) { a.Interstitial_OnAdLoadFailedEvent(); });
             });
+        m_interLoaded = max->Interstitial.OnAdLoadedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::AdInfo&) {
+                NoteLoad(*journal, kFormat, nullptr);
+            });
+        m_interDisplayed = max->Interstitial.OnAdDisplayedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::Opened);
+            });
+        m_interDisplayFailed = max->Interstitial.OnAdDisplayFailedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::ErrorInfo& error,
+                      const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::ShowFailed,
+                                error.message);
+            });
         m_interPaid = max->Interstitial.OnAdRevenuePaidEvent.Subscribe(
-            [self](const std::string&, const sdk::max::AdInfo& adInfo) {
+            [self, journal](const std::string&, const sdk::max::AdInfo& adInfo) {
+                NotePaid(*journal, kFormat, adInfo);
                 Post(self, [adInfo](AdNetworkAppLovin& a) {
                     a.Interstitial_OnAdRevenuePaidEvent(adInfo);
                 });
@@ -353,21 +413,41 @@ void AdNetworkAppLovin::InitializeRewardedAds() {
     if (max && m_rewardHidden == 0) {
         m_subscribedSdk = max;
         const Self self(this);
+        const std::shared_ptr<AdUnitJournal> journal = m_journal;
+        constexpr AdFormat kFormat = AdFormat::Rewarded;
         m_rewardHidden = max->Rewarded.OnAdHiddenEvent.Subscribe(
-            [self](const std::string&, const sdk::max::AdInfo&) {
+            [self, journal](const std::string&, const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::Closed);
                 Post(self, [](AdNetworkAppLovin& a) { a.Rewarded_OnAdHiddenEvent(); });
             });
         m_rewardFailed = max->Rewarded.OnAdLoadFailedEvent.Subscribe(
-            [self](const std::string&, const sdk::max::ErrorInfo&) {
+            [self, journal](const std::string&, const sdk::max::ErrorInfo& error) {
+                NoteLoad(*journal, kFormat, &error);
                 Post(self, [](AdNetworkAppLovin& a) { a.Rewarded_OnAdLoadFailedEvent(); });
             });
+        m_rewardLoaded = max->Rewarded.OnAdLoadedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::AdInfo&) {
+                NoteLoad(*journal, kFormat, nullptr);
+            });
+        m_rewardDisplayed = max->Rewarded.OnAdDisplayedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::Opened);
+            });
+        m_rewardDisplayFailed = max->Rewarded.OnAdDisplayFailedEvent.Subscribe(
+            [journal](const std::string&, const sdk::max::ErrorInfo& error,
+                      const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::ShowFailed,
+                                error.message);
+            });
         m_rewardPaid = max->Rewarded.OnAdRevenuePaidEvent.Subscribe(
-            [self](const std::string&, const sdk::max::AdInfo& adInfo) {
+            [self, journal](const std::string&, const sdk::max::AdInfo& adInfo) {
+                NotePaid(*journal, kFormat, adInfo);
                 Post(self,
                      [adInfo](AdNetworkAppLovin& a) { a.Rewarded_OnAdRevenuePaidEvent(adInfo); });
             });
         m_rewardReceived = max->Rewarded.OnAdReceivedRewardEvent.Subscribe(
-            [self](const std::string&, const sdk::max::Reward&, const sdk::max::AdInfo&) {
+            [self, journal](const std::string&, const sdk::max::Reward&, const sdk::max::AdInfo&) {
+                journal->Record(AdNetwork::Applovin, kFormat, AdUnitEvent::Reward);
                 Post(self, [](AdNetworkAppLovin& a) { a.Rewarded_OnAdReceivedRewardEvent(); });
             });
     }
@@ -375,11 +455,17 @@ void AdNetworkAppLovin::InitializeRewardedAds() {
 }
 
 void AdNetworkAppLovin::RequestInterstitial() {
-    if (sdk::Max* max = Sdk()) max->LoadInterstitial(InterstitialID);
+    sdk::Max* max = Sdk();
+    if (!max) return;
+    max->LoadInterstitial(InterstitialID);
+    m_journal->Record(AdNetwork::Applovin, AdFormat::Interstitial, AdUnitEvent::LoadAsked);
 }
 
 void AdNetworkAppLovin::RequestRewardedAd() {
-    if (sdk::Max* max = Sdk()) max->LoadRewardedAd(RewardedID);
+    sdk::Max* max = Sdk();
+    if (!max) return;
+    max->LoadRewardedAd(RewardedID);
+    m_journal->Record(AdNetwork::Applovin, AdFormat::Rewarded, AdUnitEvent::LoadAsked);
 }
 
 bool AdNetworkAppLovin::HasInterstitial(bool doRequest) {
@@ -389,6 +475,7 @@ bool AdNetworkAppLovin::HasInterstitial(bool doRequest) {
         interAttempt = 0;
         return true;
     }
+    m_journal->NotShowable(AdNetwork::Applovin, AdFormat::Interstitial);
     if (doRequest) RequestInterstitial();
     return false;
 }
@@ -400,6 +487,7 @@ bool AdNetworkAppLovin::HasRewarded(bool doRequest) {
         rewardAttempt = 0;
         return true;
     }
+    m_journal->NotShowable(AdNetwork::Applovin, AdFormat::Rewarded);
     if (doRequest) RequestRewardedAd();
     return false;
 }
@@ -408,6 +496,7 @@ void AdNetworkAppLovin::ShowInterstitial() {
     sdk::Max* max = Sdk();
     if (!max) return;
     m_interShow = Show{true, false, {}};
+    m_journal->Record(AdNetwork::Applovin, AdFormat::Interstitial, AdUnitEvent::ShowAsked);
     max->ShowInterstitial(InterstitialID, std::string(), std::string());
 }
 
@@ -415,6 +504,7 @@ void AdNetworkAppLovin::ShowRewardedAd() {
     sdk::Max* max = Sdk();
     if (!max) return;
     m_rewardShow = Show{true, false, {}};
+    m_journal->Record(AdNetwork::Applovin, AdFormat::Rewarded, AdUnitEvent::ShowAsked);
     max->ShowRewardedAd(RewardedID, std::string(), std::string());
 }
 

@@ -8,9 +8,11 @@
 // thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ads/networks/AdNetworkBase.hpp"
+#include "ads/networks/AdUnitJournal.hpp"
 
 namespace lh {
 
@@ -21,6 +23,7 @@ class Max;
 namespace max {
 struct AdInfo;
 struct BannerCallbacks;
+struct ErrorInfo;
 }  // namespace max
 }  // namespace sdk
 
@@ -72,6 +75,11 @@ public:
     /// the background under it), so the next ad loads and the banner returns.
     void OnAppForeground();
 
+    /// Consecutive load failures of each format since it was last found ready (they set the
+    /// retry delay), for the kit inspector.
+    int InterstitialAttempts() const { return interAttempt; }
+    int RewardedAttempts() const { return rewardAttempt; }
+
     /// Game seconds after a return to the foreground before a show without its hidden event
     /// counts as hidden.
     static constexpr float kLostCloseSeconds = 2.0f;
@@ -109,6 +117,9 @@ private:
     void CreateView(bool mrec);
     void DestroyView(bool mrec);
     Subscription SubscribeBannerEvents(sdk::Max& max, bool mrec);
+    // Any thread: what the journal keeps of a load's answer.
+    static void NoteLoad(AdUnitJournal& journal, AdFormat format, const sdk::max::ErrorInfo* error);
+    static void NotePaid(AdUnitJournal& journal, AdFormat format, const sdk::max::AdInfo& adInfo);
     static void UnsubscribeBannerEvents(sdk::max::BannerCallbacks& events,
                                         Subscription& subscription);
 
@@ -166,6 +177,11 @@ private:
     Subscription m_mrecEvents;
     Token m_interHidden = 0, m_interFailed = 0, m_interPaid = 0;
     Token m_rewardHidden = 0, m_rewardFailed = 0, m_rewardPaid = 0, m_rewardReceived = 0;
+    // Subscriptions that only feed the journal (the adapter itself asks MAX for readiness).
+    Token m_interLoaded = 0, m_interDisplayed = 0, m_interDisplayFailed = 0;
+    Token m_rewardLoaded = 0, m_rewardDisplayed = 0, m_rewardDisplayFailed = 0;
+    // Fixed at construction: SDK handlers record into it directly.
+    const std::shared_ptr<AdUnitJournal> m_journal = AdUnitJournal::Current();
 };
 
 }  // namespace lh

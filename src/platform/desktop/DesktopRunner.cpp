@@ -31,6 +31,7 @@
 #include "platform/desktop/Window.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/render/RenderWorld.hpp"
+#include "platform/ui/InspectorPanel.hpp"
 
 namespace lh::desktop {
 
@@ -181,6 +182,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
     TextureCache& textures = *session->textures;
     FrameDrawer& drawer = *session->drawer;
     m_overlays.SetArtDir(engine.AssetsDir() / "art");
+    m_overlays.SetInspector(&engine.Service<InspectorPanel>());
 
     // The sound device opens after the first frame is on the screen: opening it can take
     // longer than drawing that frame, and nothing is lost by the music starting a frame late.
@@ -296,6 +298,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
     engine.RemovePhaseHook(drawHook);
     engine.RemoveActiveSceneChanged(sceneHook);
     m_overlays.CloseAll();
+    m_overlays.SetInspector(nullptr);
     engine.device().SetVibrator({});
     if (shot && !shotTaken) {
         if (error.empty()) error = "the run ended before the screenshot was taken";
@@ -313,6 +316,7 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     if (!target) return false;
     RenderWorld::Of(engine).SetScreenSize(width, height);
     if (overlays) overlays->SetArtDir(engine.AssetsDir() / "art");
+    if (overlays) overlays->SetInspector(&engine.Service<InspectorPanel>());
     // Real time follows the frames, as in a headless run, so the picture repeats exactly.
     engine.SetRealClock([&engine] { return engine.time().unscaledTime; });
     long frames = static_cast<long>(seconds / kFixedFrame + 0.5);
@@ -328,6 +332,7 @@ bool DesktopRunner::RenderToFile(Engine& engine, const std::filesystem::path& fi
     drawer.Draw(engine);  // asks for every raster the frame needs
     textures.WaitIdle();
     drawer.Draw(engine);
+    if (overlays) overlays->SetInspector(nullptr);
     return SaveScreenshot(target->renderer(), file, error);
 }
 

@@ -76,6 +76,7 @@ void Gamepads::MoveStick(Pad& pad, int control, int value, int& state, Key negat
     Release(pad, control);
     state = now;
     bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
+    if (now != 0 && m_overlays && m_overlays->Key(now < 0 ? negative : positive)) return;
     if (modal || now == 0) return;
     Press(pad, control, now < 0 ? negative : positive);
 }
@@ -114,6 +115,10 @@ bool Gamepads::Handle(const SDL_Event& event) {
             Pad& pad = m_pads[event.cbutton.which];
             bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
             bool modal = m_overlays && m_overlays->modal() != OverlayLayer::ModalKind::None;
+            if (down && m_overlays) {
+                const auto key = KeyOf(event.cbutton.button);
+                if (key && m_overlays->Key(*key)) return true;
+            }
             if (down && modal) {
                 if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) m_overlays->Confirm();
                 if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B) m_overlays->Back();

@@ -115,6 +115,7 @@ void InputPump::Handle(const SDL_Event& e) {
                 return;
             }
             auto key = KeyOf(code);
+            if (key && m_overlays && m_overlays->Key(*key)) return;
             if (modal) {
                 if (key == Key::Escape) m_overlays->Back();
                 if (key == Key::Return || key == Key::Space) m_overlays->Confirm();
@@ -128,6 +129,12 @@ void InputPump::Handle(const SDL_Event& e) {
         case SDL_KEYUP: {
             auto key = KeyOf(e.key.keysym.scancode);
             if (key && m_heldKeys.erase(*key)) m_input.ReleaseKey(*key);
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            const int notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (m_overlays) m_overlays->Wheel(notches);
             return;
         }
         case SDL_MOUSEBUTTONDOWN:

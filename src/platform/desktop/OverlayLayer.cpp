@@ -3,10 +3,12 @@
 #include "platform/desktop/BannerOverlay.hpp"
 #include "platform/desktop/ConsentFormOverlay.hpp"
 #include "platform/desktop/FullScreenAdOverlay.hpp"
+#include "platform/desktop/InspectorOverlay.hpp"
 #include "platform/desktop/ModalOverlay.hpp"
 #include "platform/desktop/Renderer2D.hpp"
 #include "platform/desktop/ToastOverlay.hpp"
 #include "platform/desktop/WifiPickerOverlay.hpp"
+#include "platform/ui/InspectorPanel.hpp"
 
 namespace lh::desktop {
 
@@ -58,6 +60,16 @@ void OverlayLayer::OpenWifiPicker() {
     });
 }
 
+void OverlayLayer::SetInspector(InspectorPanel* panel) {
+    m_inspector = panel;
+    m_inspectorView = panel ? std::make_unique<InspectorOverlay>(*panel) : nullptr;
+    if (m_inspectorView) m_inspectorView->Layout(m_screen);
+}
+
+bool OverlayLayer::Key(lh::Key key) { return m_inspector && m_inspector->HandleKey(key); }
+
+bool OverlayLayer::Wheel(int notches) { return m_inspector && m_inspector->Wheel(notches); }
+
 void OverlayLayer::TakeRequests() {
     std::vector<std::function<void()>> requests;
     {
@@ -82,6 +94,7 @@ void OverlayLayer::Update(double seconds, Vector2 screen) {
         m_modals.front()->Update(seconds);
         m_modals.front()->Layout(screen);
     }
+    if (m_inspectorView) m_inspectorView->Layout(screen);
 }
 
 OverlayLayer::ModalKind OverlayLayer::modal() const {
@@ -91,6 +104,8 @@ OverlayLayer::ModalKind OverlayLayer::modal() const {
 }
 
 bool OverlayLayer::PointerDown(Vector2 point) {
+    // The inspector lies over everything, modal overlays included.
+    if (m_inspectorView && m_inspectorView->PointerDown(point)) return true;
     if (!m_modals.empty() && !m_modals.front()->finished()) {
         m_modals.front()->Layout(m_screen);
         m_modals.front()->PointerDown(point);
@@ -105,6 +120,7 @@ bool OverlayLayer::PointerDown(Vector2 point) {
 }
 
 bool OverlayLayer::PointerUp(Vector2 point) {
+    if (m_inspectorView && m_inspectorView->PointerUp(point)) return true;
     if (!m_modals.empty() && m_pointerOnModal) {
         m_pointerOnModal = false;
         if (!m_modals.front()->finished()) {
@@ -151,6 +167,7 @@ void OverlayLayer::Draw(Renderer2D& renderer) const {
     if (!m_modals.empty() && !m_modals.front()->finished())
         m_modals.front()->Draw(renderer, screen, m_art);
     m_toasts->Draw(renderer, screen, m_art);
+    if (m_inspectorView) m_inspectorView->Draw(renderer, m_art);
 }
 
 std::string OverlayLayer::CurrentToast() const {
@@ -170,6 +187,14 @@ std::vector<std::pair<std::string, Rect>> OverlayLayer::ModalButtons() const {
     std::vector<std::pair<std::string, Rect>> out;
     if (m_modals.empty() || m_modals.front()->finished()) return out;
     for (const OverlayButton& b : m_modals.front()->buttons())
+        if (b.visible) out.emplace_back(b.id, b.rect);
+    return out;
+}
+
+std::vector<std::pair<std::string, Rect>> OverlayLayer::InspectorButtons() const {
+    std::vector<std::pair<std::string, Rect>> out;
+    if (!m_inspectorView || !m_inspector->isOpen()) return out;
+    for (const OverlayButton& b : m_inspectorView->buttons())
         if (b.visible) out.emplace_back(b.id, b.rect);
     return out;
 }

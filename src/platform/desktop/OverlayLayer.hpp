@@ -15,14 +15,20 @@
 #include <vector>
 
 #include "platform/core/Math.hpp"
+#include "platform/input/Key.hpp"
 #include "platform/sdk/sim/BannerPresenter.hpp"
 #include "platform/sdk/sim/ConsentFormPresenter.hpp"
 #include "platform/sdk/sim/FullScreenPresenter.hpp"
 #include "platform/ui/RectTransform.hpp"
 
+namespace lh {
+class InspectorPanel;
+}
+
 namespace lh::desktop {
 
 class BannerOverlay;
+class InspectorOverlay;
 class ModalOverlay;
 class Renderer2D;
 class ToastOverlay;
@@ -57,6 +63,14 @@ public:
     void OpenWifiPicker();
 
     // --- main thread --------------------------------------------------------------------------
+    /// The engine's inspector board, drawn over everything while open; null for none. It must
+    /// outlive the layer or be taken away first.
+    void SetInspector(InspectorPanel* panel);
+    /// A key went down: true when the inspector board took it (opening or closing it, or
+    /// scrolling while open), so neither a modal overlay nor the game may see it.
+    bool Key(lh::Key key);
+    /// The mouse wheel turned; true when the open inspector took it.
+    bool Wheel(int notches);
     /// Where the UI art lives (the assets folder's "art"); overlays draw their panels with it.
     void SetArtDir(std::filesystem::path art) { m_art = std::move(art); }
     /// Carries out the queued requests and advances the overlays by `seconds` of real time on
@@ -91,6 +105,8 @@ public:
     Rect BannerPlacement(const sdk::sim::BannerViewInfo& info) const;
     /// The visible buttons of the modal overlay, by id, with their screen rects.
     std::vector<std::pair<std::string, Rect>> ModalButtons() const;
+    /// The visible buttons of the open inspector board, by id, with their screen rects.
+    std::vector<std::pair<std::string, Rect>> InspectorButtons() const;
     /// Modal overlays waiting behind the one shown.
     std::size_t ModalsWaiting() const;
 
@@ -99,6 +115,8 @@ private:
 
     std::unique_ptr<ToastOverlay> m_toasts;
     std::unique_ptr<BannerOverlay> m_banners;
+    InspectorPanel* m_inspector = nullptr;
+    std::unique_ptr<InspectorOverlay> m_inspectorView;    // of m_inspector
     std::vector<std::unique_ptr<ModalOverlay>> m_modals;  // front is shown
     std::vector<ModalKind> m_kinds;                       // of m_modals
     std::filesystem::path m_art;

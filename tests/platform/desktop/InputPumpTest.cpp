@@ -18,6 +18,7 @@
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InputModule.hpp"
+#include "platform/ui/InspectorPanel.hpp"
 #include "platform/ui/UiTypes.hpp"
 
 namespace lh::desktop {
@@ -300,6 +301,74 @@ TEST(InputPumpAppState, FocusAndMinimiseReachTheSdksAndTheWindowSizeTheBanners) 
     EXPECT_EQ(sdks.simulators().Ads().ScreenSize(), (std::pair<int, int>{800, 600}));
     EXPECT_EQ(sdks.simulators().AdMob().AnchoredAdaptiveBannerSize(sdk::admob::AdSize::kFullWidth).width,
               800);
+}
+
+TEST_F(InputPumpTest, TheInspectorTakesItsKeysOnlyWhileOpen) {
+    InspectorPanel& panel = engine.Service<InspectorPanel>();
+    InspectorPanel::Content content;
+    content.rows.resize(200);
+    panel.SetContent(content);
+    overlays.SetInspector(&panel);
+    overlays.Update(0, {1280, 720});
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        return e;
+    };
+
+    // Not available (a release build): F9 is the game's like any key.
+    Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_F9)});
+    EXPECT_TRUE(input.GetKey(Key::F9));
+    EXPECT_FALSE(panel.isOpen());
+    Feed({Key(SDL_KEYUP, SDL_SCANCODE_F9)});
+
+    panel.SetAvailable(true);
+    Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE)});  // closed: Escape is the game's
+    EXPECT_TRUE(input.GetKey(Key::Escape));
+    Feed({Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)});
+
+    Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_F9), Key(SDL_KEYUP, SDL_SCANCODE_F9)});
+    ASSERT_TRUE(panel.isOpen());
+    overlays.Update(0, {1280, 720});
+    const int page = panel.visibleRows() - 1;
+    EXPECT_GT(page, 20);  // rows of a readable height fill the screen
+    EXPECT_EQ(Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_DOWN), Mouse(SDL_MOUSEBUTTONDOWN, 70, 675),
+                    Mouse(SDL_MOUSEBUTTONUP, 70, 675)}),
+              std::vector<std::string>{})
+        << "a click on the open board does not reach the button under it";
+    EXPECT_FALSE(input.GetKey(Key::DownArrow));
+    EXPECT_EQ(panel.firstRow(), 1);
+    Feed({Key(SDL_KEYUP, SDL_SCANCODE_DOWN), wheel(-2)});
+    EXPECT_EQ(panel.firstRow(), 1 + 2 * InspectorPanel::kWheelRows);
+    Feed({PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+          PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)});
+    EXPECT_EQ(panel.firstRow(), 1 + 2 * InspectorPanel::kWheelRows + page);
+    Feed({PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B)});
+    EXPECT_FALSE(panel.isOpen()) << "gamepad B closes it";
+    EXPECT_FALSE(input.GetKey(Key::GamepadB));
+    Feed({PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B)});
+
+    // Reopened over a modal overlay it is still on top: its close button answers first.
+    panel.Open();
+    overlays.OpenWifiPicker();
+    overlays.Update(0, {1280, 720});
+    Rect close;
+    for (const auto& [id, rect] : overlays.InspectorButtons())
+        if (id == "close") close = rect;
+    ASSERT_GT(close.width, 0);
+    const int x = static_cast<int>(close.center().x), y = 720 - static_cast<int>(close.center().y);
+    Feed({Mouse(SDL_MOUSEBUTTONDOWN, x, y), Mouse(SDL_MOUSEBUTTONUP, x, y)});
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(overlays.modal(), OverlayLayer::ModalKind::WifiPicker);
+    overlays.CloseAll();
+    overlays.Update(0, {1280, 720});
+
+    // Closed again, the game has its keys back.
+    EXPECT_EQ(Feed({Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT)}),
+              (std::vector<std::string>{"OnLeftdown(-1)"}));
+    EXPECT_FALSE(panel.Wheel(1));
+    overlays.SetInspector(nullptr);
 }
 
 }  // namespace
