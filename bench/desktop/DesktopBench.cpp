@@ -1,7 +1,8 @@
 // CPU time of one rendered frame of the first level at 1280 x 720 with SDL's software
 // renderer: off-screen (no display needed), and in a real window when there is a display
 // (run under `xvfb-run -a` with SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0).
-// Each frame is a whole game frame: the engine's tick, then drawing and presenting. "standing"
+// Each frame is a whole game frame: the engine's tick, then drawing and presenting, with the
+// platform's overlays (the banner, toasts) as the game's window draws them. "standing"
 // keeps the camera still; "running" holds the run button, so the camera scrolls and zooms.
 // CPU time is the process's, the rasterising threads included.
 
@@ -13,18 +14,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
-#include "app/Game.hpp"
+#include "DrawnGame.hpp"
 #include "platform/desktop/DesktopRunner.hpp"
-#include "platform/desktop/FontCache.hpp"
-#include "platform/desktop/FrameDrawer.hpp"
 #include "platform/desktop/OffscreenTarget.hpp"
-#include "platform/desktop/Renderer2D.hpp"
-#include "platform/desktop/TextureCache.hpp"
 #include "platform/desktop/Window.hpp"
-#include "platform/input/InputState.hpp"
-#include "platform/render/RenderWorld.hpp"
 
 namespace {
 
@@ -32,55 +28,37 @@ using namespace lh;
 using namespace lh::desktop;
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr float kFrame = 1.0f / 60;
-
-std::unique_ptr<Game> StartFirstLevel() {
-    GameConfig config;
-    config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
-    config.dataDir =
-        std::filesystem::temp_directory_path() / ("ledgehop-bench-" + std::to_string(::getpid()));
-    auto game = std::make_unique<Game>(config);
-    std::string error;
-    if (!game->Start(std::string("GamePlay"), error)) return nullptr;
-    return game;
-}
 
 /// Runs the frames: `running` (range 0) holds the run button from the start; `paced` (range 1)
 /// waits out each 1/60 s as the game does, so caches cool between frames as they do in play.
 void Frames(benchmark::State& state, SDL_Renderer& sdl, std::uint32_t format,
             std::function<void()> present) {
-    auto game = StartFirstLevel();
-    if (!game) return state.SkipWithError("the gameplay scene does not load");
-    Engine& engine = game->engine();
-    RenderWorld::Of(engine).SetScreenSize(kWidth, kHeight);
-    TextureCache textures(sdl, format);
-    FontCache fonts(sdl, {});
-    Renderer2D renderer(sdl, textures, fonts);
-    FrameDrawer drawer(renderer, nullptr);
-    int hook = engine.AddPhaseHook(FramePhase::Draw, [&] {
-        drawer.Draw(engine);
-        present();
-    });
-    bool running = state.range(0) != 0;
-    if (running) InputState::Of(engine).ActionPress(InputState::kActionRight);
-    // Warm up: every raster of the opening view made, as a player sees it after loading.
-    engine.Tick(kFrame);
-    textures.WaitIdle();
-    for (int i = 0; i < 30; ++i) engine.Tick(kFrame);
-    textures.WaitIdle();
+    std::optional<bench::DrawnGame> game;
+    try {
+        game.emplace(std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets", sdl, format, kWidth,
+                     kHeight, std::move(present));
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    const bool running = state.range(0) != 0;
+    if (running) game->Run(false);
+    // Warm up: every raster of the opening view made and the banner shown, as a player sees
+    // it a moment after loading.
+    game->WarmUp(0.5);
     const bool paced = state.range(1) != 0;
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        engine.Tick(kFrame);
+        game->Frame();
         if (paced) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
     }
-    engine.RemovePhaseHook(hook);
-    state.counters["drawn"] = drawer.sprites().drawnCount() + drawer.ui().drawnCount();
-    state.counters["textureMB"] = static_cast<double>(textures.TextureBytes()) / (1 << 20);
-    state.counters["rasters"] = static_cast<double>(textures.RastersMade());
+    state.counters["drawn"] =
+        game->drawer().sprites().drawnCount() + game->drawer().ui().drawnCount();
+    state.counters["banners"] = static_cast<double>(game->overlays().Banners().size());
+    state.counters["textureMB"] = static_cast<double>(game->textures().TextureBytes()) / (1 << 20);
+    state.counters["rasters"] = static_cast<double>(game->textures().RastersMade());
 }
 
 void Offscreen(benchmark::State& state) {

@@ -228,6 +228,7 @@ GameObject& Engine::AddToWorld(std::unique_ptr<GameObject> root, GameObject* par
     if (parent) {
         root->m_parent = parent;
         parent->m_children.push_back(std::move(root));
+        object.transform().WorldMoved();
         if (!parent->m_inWorld) return object;
         EnterWorld(object, parent->m_sceneHandle);
         if (parent->m_activeInHierarchy && object.m_activeSelf) ActivateTree(object);

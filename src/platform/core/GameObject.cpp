@@ -133,6 +133,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     } else {
         m_engine.AddRoot(std::move(owned));
     }
+    m_transform.WorldMoved();
     if (worldPositionStays) {
         m_transform.SetPosition(worldPos);
         m_transform.SetEulerAngles(worldRot);

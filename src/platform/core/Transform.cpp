@@ -80,24 +80,44 @@ Affine Transform::LocalMatrix() const {
     return r;
 }
 
-Affine Transform::LocalToWorld() const {
+const Affine& Transform::LocalToWorld() const {
     const Transform* p = ParentTransform();
-    return p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    if (m_worldStale || p != m_worldParent) {
+        m_world = p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+        m_worldParent = p;
+        m_worldStale = false;
+    }
+    return m_world;
+}
+
+void Transform::WorldMoved() {
+    if (m_worldStale) return;  // so are the descendants, and the log has this one
+    m_worldStale = true;
+    if (m_moveLog && !m_inMoveLog) {
+        m_moveLog->push_back(this);
+        m_inMoveLog = true;
+    }
+    for (int i = 0; i < m_owner.childCount(); ++i) m_owner.GetChild(i)->transform().WorldMoved();
+}
+
+void Transform::Changed() {
+    ++m_version;
+    WorldMoved();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
     m_localPosition = p;
-    ++m_version;
+    Changed();
 }
 
 void Transform::SetLocalEulerAngles(Vector3 degrees) {
     m_localEuler = degrees;
-    ++m_version;
+    Changed();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
     m_localScale = s;
-    ++m_version;
+    Changed();
 }
 
 Vector3 Transform::Position() const {

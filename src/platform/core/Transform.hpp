@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent and in the world.
 
+#include <vector>
+
 #include "platform/core/Math.hpp"
 
 namespace lh {
@@ -47,7 +49,8 @@ public:
     Vector3 Right() const;
     Vector3 Up() const;
 
-    Affine LocalToWorld() const;
+    /// Kept from the last call until this transform, an ancestor or the parent changes.
+    const Affine& LocalToWorld() const;
     Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().Apply(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().Apply(world); }
@@ -58,15 +61,35 @@ public:
     /// Bumped on every change of this transform; placement caches (physics) compare it.
     unsigned Version() const { return m_version; }
 
+    /// Where to note that the world placement changed (this transform's, an ancestor's or a
+    /// new parent): the transform is appended to `log` once, until TakenFromMoveLog. Null stops
+    /// it. The log's owner clears it before the log goes.
+    void SetMoveLog(std::vector<Transform*>* log) {
+        m_moveLog = log;
+        m_inMoveLog = false;
+    }
+    /// The log's owner has read this transform from it: the next move appends it again.
+    void TakenFromMoveLog() { m_inMoveLog = false; }
+    /// The world placement changed from outside the transform (the object has a new parent).
+    void WorldMoved();
+
 private:
     Affine LocalMatrix() const;
     const Transform* ParentTransform() const;
+    void Changed();
 
     GameObject& m_owner;
     Vector3 m_localPosition;
     Vector3 m_localEuler;
     Vector3 m_localScale = Vector3::One();
     unsigned m_version = 0;
+    // The world matrix of the last LocalToWorld; stale while m_worldStale. A stale transform's
+    // descendants are all stale too, so marking a subtree stops at a stale child.
+    mutable Affine m_world;
+    mutable const Transform* m_worldParent = nullptr;
+    mutable bool m_worldStale = true;
+    std::vector<Transform*>* m_moveLog = nullptr;
+    bool m_inMoveLog = false;
 };
 
 /// Rotation matrix for Euler angles in degrees (z, then x, then y).

@@ -59,7 +59,12 @@ void Renderer2D::FillRect(const Rect& rect, Color color) {
     if (r.w <= 0 || r.h <= 0) return;
     SDL_SetRenderDrawColor(&m_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
+    // Blending an opaque fill gives the same pixels at a fraction of the cost (the banner is
+    // a large one, every frame).
+    const bool opaque = ToByte(color.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(&m_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(&m_renderer, &r);
+    if (opaque) SDL_SetRenderDrawBlendMode(&m_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer2D::OutlineRect(const Rect& rect, Color color, float thickness) {

@@ -52,7 +52,8 @@ void SpriteDrawer::Draw(Engine& engine) {
     view.height = out.y;
     float halfHeight = camera->HalfHeightAt(out.y > 0 ? out.x / out.y : 0.0f);
     view.pixelsPerUnit = out.y / (2 * std::max(0.001f, halfHeight));
-    std::vector<Component*> list = world.DrawList();
+    const Vector2 half{view.width / 2 / view.pixelsPerUnit, view.height / 2 / view.pixelsPerUnit};
+    const std::vector<Component*>& list = world.DrawList(view.eye - half, view.eye + half);
     // A background that hides the whole screen makes clearing it first wasted work.
     auto* first = list.empty() ? nullptr : dynamic_cast<SpriteRenderer*>(list.front());
     if (!first || !Covers(*first, view)) m_renderer.Clear(camera->backgroundColor);
@@ -70,7 +71,7 @@ bool SpriteDrawer::Covers(const SpriteRenderer& renderer, const View& view) cons
     Color tint = renderer.color;
     if (const Material* m = renderer.sharedMaterial.get()) tint = Multiply(tint, m->color);
     if (tint.a < 1) return false;
-    Affine m = renderer.transform().LocalToWorld();
+    const Affine& m = renderer.transform().LocalToWorld();
     Vector3 ex = m.ApplyLinear({1, 0, 0}), ey = m.ApplyLinear({0, 1, 0});
     if (std::fabs(ex.y) > 1e-6f || std::fabs(ey.x) > 1e-6f) return false;  // turned
     Vector2 world = sprite->worldSize(), pivot = sprite->pivot();
@@ -85,20 +86,25 @@ bool SpriteDrawer::Covers(const SpriteRenderer& renderer, const View& view) cons
 void SpriteDrawer::DrawSprite(const SpriteRenderer& renderer, const View& view) {
     const Sprite* sprite = renderer.sprite.get();
     if (!sprite) return;
-    Affine m = renderer.transform().LocalToWorld();
+    const Affine& m = renderer.transform().LocalToWorld();
     Vector3 ex = m.ApplyLinear({1, 0, 0}), ey = m.ApplyLinear({0, 1, 0});
+    Vector2 world = sprite->worldSize();
+    SDL_FPoint at = view.ToScreen(m.t);
+    // A cheap bound first (no root, no angle): most of what is listed is off the screen.
+    const float reach = ((std::fabs(ex.x) + std::fabs(ex.y)) * world.x +
+                         (std::fabs(ey.x) + std::fabs(ey.y)) * world.y) *
+                        view.pixelsPerUnit;
+    if (OffScreen(at, reach, view.width, view.height)) return;
     float det = ex.x * ey.y - ex.y * ey.x;
     if (std::fabs(det) < kDegenerate) return;
     // A mirrored transform is a flip about the pivot of an unmirrored one.
     bool mirrored = det < 0;
     if (mirrored) ex = -ex;
     bool flipX = mirrored != renderer.flipX, flipY = renderer.flipY;
-    float degrees = std::atan2(ex.y, ex.x) * kRadToDeg;
-    Vector2 world = sprite->worldSize();
     float w = std::hypot(ex.x, ex.y) * world.x * view.pixelsPerUnit;
     float h = std::hypot(ey.x, ey.y) * world.y * view.pixelsPerUnit;
-    SDL_FPoint at = view.ToScreen(m.t);
     if (OffScreen(at, w + h, view.width, view.height)) return;
+    float degrees = std::atan2(ex.y, ex.x) * kRadToDeg;
     Vector2 pivot = sprite->pivot();
     SDL_FPoint centre{(flipX ? 1 - pivot.x : pivot.x) * w, (flipY ? pivot.y : 1 - pivot.y) * h};
     SDL_FRect rect{at.x - centre.x, at.y - centre.y, w, h};

@@ -1,6 +1,7 @@
 #include "platform/render/RenderWorld.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -8,6 +9,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 
 namespace lh {
 
@@ -34,13 +36,137 @@ RenderWorld& RenderWorld::Of(Engine& engine) {
     return world;
 }
 
-void RenderWorld::Add(Renderer& renderer) {
-    Remember(m_drawn, m_prunedDrawn, static_cast<Component&>(renderer));
+RenderWorld::~RenderWorld() {
+    for (Entry& e : m_entries)
+        if (e.ref) e.transform->SetMoveLog(nullptr);
 }
+
+void RenderWorld::Add(Renderer& renderer) { AddEntry(renderer, &renderer); }
 
 void RenderWorld::Add(ParticleSystem& particles) {
     Remember(m_particles, m_prunedParticles, particles);
-    Remember(m_drawn, m_prunedDrawn, static_cast<Component&>(particles));
+    AddEntry(particles, nullptr);
+}
+
+void RenderWorld::AddEntry(Component& component, Renderer* renderer) {
+    if (m_entries.size() >= 2 * m_compactedSize) Compact();
+    Entry e;
+    e.ref = Ref<Component>(&component);
+    e.component = &component;
+    e.renderer = renderer;
+    e.transform = &component.transform();
+    e.made = m_made++;
+    e.transform->SetMoveLog(&m_moves);
+    e.spriteRenderer = dynamic_cast<SpriteRenderer*>(renderer);
+    m_entries.push_back(std::move(e));
+    const std::size_t index = m_entries.size() - 1;
+    m_byTransform[m_entries.back().transform].push_back(index);
+    File(index);
+}
+
+namespace {
+std::int64_t CellKey(int x, int y) {
+    return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+}
+int CellOf(float v) { return static_cast<int>(std::floor(v / RenderWorld::kCellSize)); }
+}  // namespace
+
+void RenderWorld::File(std::size_t index) {
+    Entry& e = m_entries[index];
+    e.sprite = e.spriteRenderer ? e.spriteRenderer->sprite.get() : nullptr;
+    e.filed = false;
+    if (e.sprite) {
+        const Affine& m = e.transform->LocalToWorld();
+        // Farthest any corner of the drawn quad can be from the pivot, in world units.
+        const Vector2 size = e.sprite->worldSize();
+        const float reach = (std::fabs(m.m[0][0]) + std::fabs(m.m[1][0])) * size.x +
+                            (std::fabs(m.m[0][1]) + std::fabs(m.m[1][1])) * size.y;
+        if (reach <= kCellSize && std::isfinite(m.t.x) && std::isfinite(m.t.y) &&
+            std::fabs(m.t.x) < 1e9f && std::fabs(m.t.y) < 1e9f) {
+            e.cell = CellKey(CellOf(m.t.x), CellOf(m.t.y));
+            e.filed = true;
+            m_cells[e.cell].push_back(index);
+            return;
+        }
+    }
+    m_unfiled.push_back(index);
+}
+
+void RenderWorld::Unfile(std::size_t index) {
+    Entry& e = m_entries[index];
+    std::vector<std::size_t>* list = &m_unfiled;
+    if (e.filed) {
+        auto it = m_cells.find(e.cell);
+        if (it == m_cells.end()) return;
+        list = &it->second;
+    }
+    auto at = std::find(list->begin(), list->end(), index);
+    if (at != list->end()) list->erase(at);
+    if (e.filed && list->empty()) m_cells.erase(e.cell);
+}
+
+void RenderWorld::TakeMoves() {
+    if (m_moves.empty()) return;
+    std::vector<Transform*> moves;
+    moves.swap(m_moves);
+    for (Transform* t : moves) {
+        auto it = m_byTransform.find(t);
+        if (it == m_byTransform.end()) continue;
+        bool taken = false;
+        // Only a live entry proves `t` is still its transform: a gone object's may be freed.
+        for (std::size_t index : it->second) {
+            Entry& e = m_entries[index];
+            if (!e.ref || e.transform != t) continue;
+            if (!taken) t->TakenFromMoveLog();
+            taken = true;
+            Unfile(index);
+            File(index);
+        }
+    }
+}
+
+void RenderWorld::Compact() {
+    std::erase_if(m_entries, [](const Entry& e) { return !e.ref; });
+    m_compactedSize = std::max<std::size_t>(m_entries.size(), 1);
+    m_cells.clear();
+    m_unfiled.clear();
+    m_byTransform.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_byTransform[m_entries[i].transform].push_back(i);
+        File(i);
+    }
+}
+
+void RenderWorld::Collect(std::size_t index, std::vector<Item>& items) {
+    Entry& e = m_entries[index];
+    Component* c = e.ref.Get();
+    if (!c) return;
+    const std::string* layerName;
+    int order;
+    if (e.renderer) {
+        if (!e.renderer->IsLive()) return;
+        layerName = &e.renderer->sortingLayerName;
+        order = e.renderer->sortingOrder;
+    } else {
+        auto* p = static_cast<ParticleSystem*>(c);
+        if (!p->IsLive()) return;
+        layerName = &p->sortingLayerName;
+        order = p->sortingOrder;
+    }
+    if (e.layer < -1 || *layerName != e.layerName) {
+        e.layer = LayerOf(*layerName);
+        e.layerName = *layerName;
+    }
+    items.push_back({c, e.layer, order, e.transform->LocalToWorld().t.z, e.made});
+}
+
+void RenderWorld::SortItems(std::vector<Item>& items) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.made < b.made;
+    });
 }
 
 void RenderWorld::Add(Camera& camera) { Remember(m_cameras, m_prunedCameras, camera); }
@@ -52,6 +178,7 @@ void RenderWorld::SetSortingLayers(std::vector<std::string> backToFront) {
         backToFront.insert(backToFront.begin(), Renderer::kDefaultSortingLayer);
     m_layers = std::move(backToFront);
     m_warnedLayers.clear();
+    for (Entry& e : m_entries) e.layer = -2;  // looked up again when next listed
 }
 
 int RenderWorld::SortingLayerIndex(std::string_view name) const {
@@ -69,36 +196,56 @@ int RenderWorld::LayerOf(std::string_view name) {
 }
 
 std::vector<Component*> RenderWorld::DrawList() {
-    struct Item {
-        Component* c;
-        int layer, order;
-        float z;
-        std::size_t made;
-    };
     std::vector<Item> items;
-    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
-        Component* c = m_drawn[i].Get();
-        if (!c) continue;
-        if (auto* r = dynamic_cast<Renderer*>(c)) {
-            if (r->IsLive())
-                items.push_back({c, LayerOf(r->sortingLayerName), r->sortingOrder,
-                                 c->transform().Position().z, i});
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            if (p->IsLive())
-                items.push_back({c, LayerOf(p->sortingLayerName), p->sortingOrder,
-                                 c->transform().Position().z, i});
-        }
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.z != b.z) return a.z > b.z;
-        return a.made < b.made;
-    });
+    for (std::size_t i = 0; i < m_entries.size(); ++i) Collect(i, items);
+    SortItems(items);
     std::vector<Component*> out;
     out.reserve(items.size());
     for (auto& item : items) out.push_back(item.c);
     return out;
+}
+
+const std::vector<Component*>& RenderWorld::DrawList(Vector2 lowerLeft, Vector2 upperRight) {
+    TakeMoves();
+    m_items.clear();
+    std::vector<std::size_t> changed;  // sprites swapped since filed: filed again after
+    auto visit = [&](std::size_t index) {
+        const Entry& e = m_entries[index];
+        if (e.spriteRenderer && e.ref && e.spriteRenderer->sprite.get() != e.sprite)
+            changed.push_back(index);
+        Collect(index, m_items);
+    };
+    for (std::size_t index : m_unfiled) visit(index);
+    // Every filed quad reaches at most a cell from its pivot: a cell's margin finds them all.
+    const bool finite = std::isfinite(lowerLeft.x) && std::isfinite(lowerLeft.y) &&
+                        std::isfinite(upperRight.x) && std::isfinite(upperRight.y);
+    const int x0 = finite ? CellOf(lowerLeft.x - kCellSize) : 0;
+    const int x1 = finite ? CellOf(upperRight.x + kCellSize) : -1;
+    const int y0 = finite ? CellOf(lowerLeft.y - kCellSize) : 0;
+    const int y1 = finite ? CellOf(upperRight.y + kCellSize) : -1;
+    if (static_cast<std::int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) <=
+        static_cast<std::int64_t>(m_cells.size())) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (auto it = m_cells.find(CellKey(x, y)); it != m_cells.end())
+                    for (std::size_t index : it->second) visit(index);
+    } else {
+        // A box wider than the level: the cells themselves are fewer than the box's.
+        for (auto& [key, list] : m_cells) {
+            const int cx = static_cast<int>(key >> 32);
+            const int cy = static_cast<int>(static_cast<std::uint32_t>(key & 0xffffffffu));
+            if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1)
+                for (std::size_t index : list) visit(index);
+        }
+    }
+    for (std::size_t index : changed) {
+        Unfile(index);
+        File(index);
+    }
+    SortItems(m_items);
+    m_visible.clear();
+    for (auto& item : m_items) m_visible.push_back(item.c);
+    return m_visible;
 }
 
 std::vector<Camera*> RenderWorld::Cameras() const {

@@ -2,9 +2,12 @@
 // The engine's presentation state: what is drawn and in which order, the cameras, the screen
 // size, and the per-frame step of animators and particle effects.
 
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.hpp"
@@ -17,6 +20,9 @@ class Animator;
 class Camera;
 class ParticleSystem;
 class Renderer;
+class Sprite;
+class SpriteRenderer;
+class Transform;
 
 /// Per-engine presentation state, read by the desktop back-end. Main thread only.
 class RenderWorld : public EngineService {
@@ -34,9 +40,21 @@ public:
     void Add(Animator& animator);
     void Add(ParticleSystem& particles);
 
+    /// Side of the cells that sprite renderers are filed in by where they are, in world units.
+    /// A sprite reaching further than this from its pivot is not filed and is always listed.
+    static constexpr float kCellSize = 4.0f;
+
+    ~RenderWorld() override;
+
     /// Live renderers and particle systems, back to front: by sorting layer, then sorting
     /// order, then farther (larger z) first, then the order they were made.
     std::vector<Component*> DrawList();
+    /// As DrawList, but only what may show in the world box from `lowerLeft` to `upperRight`:
+    /// sprite renderers are found through the cells the box touches (each within kCellSize of
+    /// its pivot), so the cost follows what is near the box, not the whole level. Renderers
+    /// that moved are filed again first. Sprites in the list may still fall outside the box.
+    /// The list is valid until the next call.
+    const std::vector<Component*>& DrawList(Vector2 lowerLeft, Vector2 upperRight);
     /// Live cameras, in the order they first became active.
     std::vector<Camera*> Cameras() const;
     /// The first live camera tagged "MainCamera"; null when there is none.
@@ -59,14 +77,52 @@ public:
     void Step(float dt);
 
 private:
-    int LayerOf(std::string_view name);
+    // One renderer or particle system. Its sorting place is read afresh whenever it is listed.
+    struct Entry {
+        Ref<Component> ref;
+        Component* component = nullptr;  // valid while ref is
+        Renderer* renderer = nullptr;    // null for particle systems
+        SpriteRenderer* spriteRenderer = nullptr;
+        Transform* transform = nullptr;
+        std::uint64_t made = 0;
+        std::int64_t cell = 0;
+        bool filed = false;  // in m_cells under `cell`; otherwise in m_unfiled
+        const Sprite* sprite = nullptr;  // as filed; a change refiles it when next listed
+        std::string layerName;           // the name `layer` was looked up for
+        int layer = -2;                  // below -1: not looked up yet
+    };
+    struct Item {
+        Component* c;
+        int layer, order;
+        float z;
+        std::uint64_t made;
+    };
 
-    std::vector<Ref<Component>> m_drawn;  // renderers and particle systems, in creation order
+    int LayerOf(std::string_view name);
+    void AddEntry(Component& component, Renderer* renderer);
+    /// Files the entry by its renderer's world place, or lists it as unfiled.
+    void File(std::size_t index);
+    void Unfile(std::size_t index);
+    void TakeMoves();
+    void Compact();
+    /// Appends the entry's sorting place to `items` when it is live.
+    void Collect(std::size_t index, std::vector<Item>& items);
+    static void SortItems(std::vector<Item>& items);
+
+    std::vector<Entry> m_entries;  // in creation order; destroyed ones go at compaction
+    std::size_t m_compactedSize = 1;
+    std::uint64_t m_made = 0;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> m_cells;
+    std::vector<std::size_t> m_unfiled;
+    std::unordered_map<const Transform*, std::vector<std::size_t>> m_byTransform;
+    std::vector<Transform*> m_moves;  // see Transform::SetMoveLog
+    std::vector<Item> m_items;
+    std::vector<Component*> m_visible;
     std::vector<Ref<Camera>> m_cameras;
     std::vector<Ref<Animator>> m_animators;
     std::vector<Ref<ParticleSystem>> m_particles;
     // Each list's length after its last pruning of destroyed entries (see Remember).
-    std::size_t m_prunedDrawn = 1, m_prunedCameras = 1, m_prunedAnimators = 1,
+    std::size_t m_prunedCameras = 1, m_prunedAnimators = 1,
                 m_prunedParticles = 1;
     std::vector<std::string> m_layers{"Default"};
     std::set<std::string, std::less<>> m_warnedLayers;
