@@ -196,12 +196,13 @@ TEST(KitInspector, UnitsFailOfflineThenLoadShowAndExpire) {
                 << SimKey(e.network, e.format);
     };
 
-    check("offline start", {{AdNetwork::Admob, AdFormat::Banner, AdUnitState::Idle},  // destroyed
-                            {AdNetwork::Admob, AdFormat::Interstitial, AdUnitState::Failed},
-                            {AdNetwork::Admob, AdFormat::Rewarded, AdUnitState::Failed},
-                            {AdNetwork::Admob, AdFormat::AppOpen, AdUnitState::Failed},
-                            {AdNetwork::Applovin, AdFormat::Rewarded, AdUnitState::Failed},
-                            {AdNetwork::Applovin, AdFormat::Banner, AdUnitState::Failed}});
+    check("offline start",
+          {{AdNetwork::Admob, AdFormat::Banner, AdUnitState::Failed},  // and destroyed
+           {AdNetwork::Admob, AdFormat::Interstitial, AdUnitState::Failed},
+           {AdNetwork::Admob, AdFormat::Rewarded, AdUnitState::Failed},
+           {AdNetwork::Admob, AdFormat::AppOpen, AdUnitState::Failed},
+           {AdNetwork::Applovin, AdFormat::Rewarded, AdUnitState::Failed},
+           {AdNetwork::Applovin, AdFormat::Banner, AdUnitState::Failed}});
     EXPECT_GT(UnitOf(AdNetwork::Admob, AdFormat::Banner).errors, 0);
     EXPECT_EQ(UnitOf(AdNetwork::Admob, AdFormat::Rewarded).events.back().detail.empty(), false);
 

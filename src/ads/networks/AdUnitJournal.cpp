@@ -147,7 +147,10 @@ void AdUnitJournal::Apply(Unit& u, Entry entry, double value, const std::string&
         case AdUnitEvent::Closed: next = AdUnitState::Idle; break;
         case AdUnitEvent::ShowFailed: next = AdUnitState::Failed; break;
         case AdUnitEvent::Expired: next = AdUnitState::Expired; break;
-        case AdUnitEvent::Destroyed: next = AdUnitState::Idle; break;
+        // A view dropped after a failed load still shows why, until the next load.
+        case AdUnitEvent::Destroyed:
+            if (u.state != AdUnitState::Failed) next = AdUnitState::Idle;
+            break;
     }
     const bool onScreen = u.state == AdUnitState::Showing && fullScreen;
     if (onScreen && event != AdUnitEvent::Closed && event != AdUnitEvent::ShowFailed)
