@@ -127,12 +127,23 @@ private:
     bool m_started = false;
 };
 
-/// A copy of the assets whose worlds file is `worlds`.
+/// A copy of the assets whose worlds file is `worlds` and whose level list holds its first
+/// `levels` entries, whatever the shipped list holds.
 class AssetsWith {
 public:
-    explicit AssetsWith(const json& worlds) {
+    AssetsWith(const json& worlds, std::size_t levels) {
         fs::copy(kAssets, m_dir.Path() / "assets", fs::copy_options::recursive);
         std::ofstream(path() / "levels/worlds.json") << worlds.dump();
+        json scene = ReadJson(path() / "scenes/gameplay.json");
+        for (json& o : scene["objects"]) {
+            if (!o.contains("components")) continue;
+            for (json& c : o["components"])
+                if (c["type"] == "Main") {
+                    json& list = c["fields"]["Levels"];
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(levels), list.end());
+                }
+        }
+        std::ofstream(path() / "scenes/gameplay.json") << scene.dump();
     }
     fs::path path() const { return m_dir.Path() / "assets"; }
 
@@ -262,7 +273,7 @@ const json kTwoWorlds = {{"worlds",
                            {{"name", "Caves"}, {"first", 3}, {"count", 6}}}}};
 
 TEST(LevelPages, PagesTurnByTheirButtonsAndByQAndEAndOpenAtTheCurrentLevel) {
-    AssetsWith assets(kTwoWorlds);
+    AssetsWith assets(kTwoWorlds, 3);
     GameRun run(assets.path());
     run.Enter("Startup");
     run.engine().prefs().SetInt("Level", 2);
@@ -283,7 +294,7 @@ TEST(LevelPages, PagesTurnByTheirButtonsAndByQAndEAndOpenAtTheCurrentLevel) {
 }
 
 TEST(WorldEnd, NextAfterAWorldShowsItsScreenThenTheNextWorldAndAfterTheLastTheEndingThenLevel1) {
-    AssetsWith assets(kTwoWorlds);  // Hills: levels 1-2; Caves: level 3 of its 6
+    AssetsWith assets(kTwoWorlds, 3);  // Hills: levels 1-2; Caves: level 3 of its 6
     GameRun run(assets.path());
     run.Enter("Startup");
     GameManager::Instance().LevelSelected = 1;
