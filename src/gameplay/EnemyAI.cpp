@@ -4,6 +4,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/physics/Collider2D.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 
 namespace lh {
@@ -18,6 +19,7 @@ void EnemyAI::Register(TypeRegistry& registry) {
 }
 
 void EnemyAI::Start() {
+    m_physics = &PhysicsWorld::Of(engine());
     rigidbody = GetComponent<Rigidbody2D>();
     if (!rigidbody) Log::Error("EnemyAI on " + gameObject().Path() + ": no Rigidbody2D to move");
     Collider2D* probe = triggerCollider.Get();
@@ -45,6 +47,13 @@ void EnemyAI::Update() {
 }
 
 void EnemyAI::FixedUpdate() {
+    // A fall from the level never ends; the body would be simulated for the rest of the run.
+    if (transform().Position().y < m_physics->StaticFloor() - kFallBelowLevel) {
+        Log::Debug("EnemyAI on " + gameObject().Path() + ": fell below the level; out of play");
+        gameObject().SetActive(false);
+        return;
+    }
+    if (m_physics->StepCount() == m_turnedAtStep) return;
     Collider2D* probe = triggerCollider.Get();
     if (!probe) {
         if (!m_reportedMissing)
@@ -64,6 +73,7 @@ void EnemyAI::FixedUpdate() {
 }
 
 void EnemyAI::Reverse() {
+    m_turnedAtStep = PhysicsWorld::Of(engine()).StepCount();
     Vector3 s = transform().LocalScale();
     transform().SetLocalScale({-s.x, s.y, 0.0f});
     moveSpeed = -moveSpeed;

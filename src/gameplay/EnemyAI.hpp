@@ -1,6 +1,8 @@
 #pragma once
 // An enemy that walks a platform and turns at its edge or at a wall.
 
+#include <cstdint>
+
 #include "platform/core/Behaviour.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/physics/LayerMask.hpp"
@@ -8,11 +10,15 @@
 namespace lh {
 
 class Collider2D;
+class PhysicsWorld;
 class Rigidbody2D;
 class TypeRegistry;
 
 class EnemyAI : public Behaviour {
 public:
+    /// How far below the lowest static collider of the level an enemy leaves play, world units.
+    static constexpr float kFallBelowLevel = 10.0f;
+
     static void Register(TypeRegistry& registry);
 
     float moveSpeed = 1.0f;           ///< signed horizontal speed, world units per second
@@ -35,6 +41,10 @@ private:
                              // while this one still stands on something
     bool m_stood = false;    // the body touched the ground at the last physics tick
     bool m_reportedMissing = false;
+    // The physics step count at the last turn: a turn rebuilds the probe on the other side at
+    // the next step, and until then its contacts are those of the side it left.
+    std::uint64_t m_turnedAtStep = ~std::uint64_t{0};
+    PhysicsWorld* m_physics = nullptr;
 };
 
 }  // namespace lh

@@ -64,4 +64,8 @@ int PhysicsWorld::OverlapCircle(Vector2 center, float radius, LayerMask layers,
 
 int PhysicsWorld::BodyCount() const { return m_impl->BodyCount(); }
 
+std::uint64_t PhysicsWorld::StepCount() const { return m_impl->StepCount(); }
+
+float PhysicsWorld::StaticFloor() const { return m_impl->StaticFloor(); }
+
 }  // namespace lh

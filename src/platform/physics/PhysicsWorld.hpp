@@ -2,6 +2,7 @@
 // The physics world of one engine (Box2D inside): steps in each fixed step, moves transforms,
 // delivers contact-begin events and answers queries.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,11 @@ public:
 
     /// Number of Box2D bodies now in the world (static colliders share one until they move).
     int BodyCount() const;
+    /// Steps taken so far; a collider rebuilt after step n has known contacts from step n + 1.
+    std::uint64_t StepCount() const;
+    /// Lowest y of the colliders without a Rigidbody2D, as they were placed, in world units
+    /// (the bottom of a level's tiles); +infinity without any.
+    float StaticFloor() const;
 
 private:
     friend class Collider2D;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -152,6 +153,7 @@ void WorldImpl::ForgetCollider(Collider2D& collider) {
 }
 
 void WorldImpl::Host(ColliderRecord& r, BodyRecord& body) {
+    if (!body.rigidbody) m_staticFloorKnown = false;
     GameObject& object = r.collider->gameObject();
     r.host = &body;
     r.layer = object.layer();
@@ -172,6 +174,7 @@ void WorldImpl::Host(ColliderRecord& r, BodyRecord& body) {
 void WorldImpl::Unhost(ColliderRecord& r, bool rebuilding) {
     BodyRecord* body = r.host;
     if (!body) return;
+    if (!body->rigidbody) m_staticFloorKnown = false;
     DestroyFixtures(r, rebuilding);
     r.shapes.clear();
     std::erase(body->colliders, &r);
@@ -268,6 +271,7 @@ void WorldImpl::Rebuild(ColliderRecord& r, bool rebuilding) {
     if (!r.host) return;
     std::vector<ShapeSpec> shapes = Describe(r);
     if (ApproxEqual(shapes, r.shapes)) return;
+    if (!r.host->rigidbody) m_staticFloorKnown = false;
     DestroyFixtures(r, rebuilding);
     r.shapes = std::move(shapes);
     CreateFixtures(r);
@@ -496,6 +500,7 @@ void WorldImpl::Step(float seconds) {
     SyncTransforms();
     ClearFresh();
     m_world.Step(seconds, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+    ++m_steps;
     m_recorder.StepDone();
     WriteBack();
     Deliver();
@@ -649,6 +654,19 @@ bool WorldImpl::IsTouching(const ColliderRecord& r, const Collider2D& other) {
             if (o && RecordOf(o)->collider == &other) return true;
         }
     return false;
+}
+
+float WorldImpl::StaticFloor() {
+    if (m_staticFloorKnown) return m_staticFloor;
+    m_staticFloor = std::numeric_limits<float>::infinity();
+    for (const ColliderRecord* r : m_colliders) {
+        if (r->host->rigidbody) continue;
+        for (const b2Fixture* f : r->fixtures)
+            for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                m_staticFloor = std::min(m_staticFloor, f->GetAABB(i).lowerBound.y);
+    }
+    m_staticFloorKnown = true;
+    return m_staticFloor;
 }
 
 void WorldImpl::SetLayerCollision(int a, int b, bool collide) {

@@ -79,6 +79,11 @@ public:
     bool LayersCollide(int a, int b) const;
     /// Box2D bodies in the world.
     int BodyCount() const { return m_world.GetBodyCount(); }
+    /// Steps taken so far.
+    std::uint64_t StepCount() const { return m_steps; }
+    /// Lowest y of the fixtures' boxes on bodies without a Rigidbody2D; +infinity without any.
+    /// Kept until such a collider joins, leaves or is rebuilt.
+    float StaticFloor();
 
 private:
     static constexpr std::array<std::uint32_t, 32> AllLayersCollide() {
@@ -126,6 +131,9 @@ private:
     std::unordered_map<const GameObject*, int> m_rigidbodyObjects;
     std::vector<Delivery> m_deliveries;
     bool m_anyFresh = false;
+    std::uint64_t m_steps = 0;
+    float m_staticFloor = 0;
+    bool m_staticFloorKnown = false;
 };
 
 }  // namespace lh::physics

@@ -5,6 +5,7 @@
 #include "PropsFixture.hpp"
 #include "gameplay/EnemyAI.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 
 namespace lh::test {
 namespace {
@@ -93,6 +94,41 @@ TEST_F(EnemyTest, FallingIsNoEdgeItTurnsAgainOnlyOnceItHasLanded) {
     EXPECT_NEAR(enemy->transform().Position().y, -5.2f, 0.02f);  // landed
     // Its probe leaves the lower platform at body x 3 + 0.4 - 0.05.
     EXPECT_NEAR(RunToTurn(), 3.35f - 0.1f, 0.1f);
+}
+
+TEST_F(EnemyTest, ATurnBetweenFixedStepsIsNotUndoneByTheProbeOfTheSideItLeft) {
+    // Stop right after the step in which the leading probe left the platform, before the enemy
+    // has read it, and turn it from outside the fixed step (as a button or a contact would).
+    Collider2D* probe = ai->triggerCollider.Get();
+    Run(0.5f);  // walking, its contacts known
+    ASSERT_TRUE(probe->IsTouchingLayers(ai->ground));
+    for (float end = Now() + 3; Now() < end && probe->IsTouchingLayers(ai->ground);)
+        engine.Tick(kFrame);
+    ASSERT_FALSE(probe->IsTouchingLayers(ai->ground));
+    ASSERT_LT(ai->moveSpeed, 0) << "turned by itself already";
+    ai->Reverse();
+    // The probe off the platform is the one on the side it left; the rebuilt one, ahead now,
+    // stands on the platform once a step has seen it.
+    EXPECT_EQ(TurnsWithin(0.3f), 0);
+    EXPECT_GT(ai->moveSpeed, 0);
+}
+
+TEST_F(EnemyTest, AnEnemyFallingOutOfTheLevelLeavesPlay) {
+    const int bodies = PhysicsWorld::Of(engine).BodyCount();
+    Run(0.1f);
+    body->SetPosition({10, 0.8f});  // nothing below: the level's lowest collider ends at y -0.5
+    // Free fall of 10.5 units below the platform's bottom takes sqrt(2 * 10.5 / 9.81) = 1.46 s.
+    Run(1.3f);
+    EXPECT_TRUE(enemy->activeSelf()) << "still within 10 units of the level's bottom";
+    Run(0.4f);
+    EXPECT_FALSE(enemy->activeSelf());
+    EXPECT_EQ(PhysicsWorld::Of(engine).BodyCount(), bodies - 1);  // its body is out of the world
+    // A patrol on the level's lowest platform stays in play.
+    Box(Make("Floor", {0, -20, 0}, kGround), {8, 1});
+    enemy->transform().SetPosition({0, -19.2f, 0});
+    enemy->SetActive(true);
+    Run(3.0f);
+    EXPECT_TRUE(enemy->activeSelf());
 }
 
 TEST_F(EnemyTest, AnEnemyWalkingAwayFromItsProbeIsReported) {
