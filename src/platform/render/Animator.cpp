@@ -1,5 +1,6 @@
 #include "platform/render/Animator.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.hpp"
@@ -13,16 +14,42 @@ namespace {
 bool NeedsRenderer(AnimatedProperty p) {
     return p == AnimatedProperty::Color || p == AnimatedProperty::Sprite;
 }
+
+// World units from the pivot to the farthest corner of the sprite.
+float ReachOf(const Sprite* sprite) {
+    if (!sprite) return 0;
+    Vector2 size = sprite->worldSize(), pivot = sprite->pivot();
+    Vector2 far{std::max(pivot.x, 1 - pivot.x) * size.x, std::max(pivot.y, 1 - pivot.y) * size.y};
+    return far.Magnitude();
+}
 }  // namespace
 
 void Animator::Awake() {
-    RenderWorld::Of(engine()).Add(*this);
     EnsureBound();
+    RenderWorld::Of(engine()).Add(*this);
 }
 
 void Animator::OnEnable() {
     if (!EnsureBound()) return;
-    if (!keepAnimatorStateOnDisable || !m_hasState) Enter(DefaultIndex(), 0);
+    if (!keepAnimatorStateOnDisable || !m_hasState) {
+        Enter(DefaultIndex(), 0);
+    } else {
+        if (m_justEntered) {
+            RenderWorld::Of(engine()).NoteEntered(*this);
+        } else {
+            m_running = true;
+            m_baseClock = m_lastClock = RenderWorld::Of(engine()).AnimationClock();
+            m_runSpeed = speed;
+        }
+    }
+}
+
+void Animator::OnDisable() {
+    if (!m_hasState) return;
+    // What shows from now on is the pose of the last step it was live for.
+    if (!m_justEntered) PoseIfStale();
+    m_time = CurrentTime();
+    m_running = false;
 }
 
 std::size_t Animator::DefaultIndex() const {
@@ -35,9 +62,30 @@ bool Animator::EnsureBound() {
         m_bound = controller;
         Bind();
         m_hasState = false;
+        Classify();
         if (m_bound) Enter(DefaultIndex(), 0);
     }
     return m_bound != nullptr;
+}
+
+void Animator::Classify() {
+    bool lazy = m_bound && !m_bindings.empty();
+    m_reach = 0;
+    for (const Binding& b : m_bindings) {
+        if (!NeedsRenderer(b.property)) lazy = false;
+        if (const SpriteRenderer* r = b.renderer.Get())
+            m_reach = std::max(m_reach, ReachOf(r->sprite.get()));
+        m_reach = std::max(m_reach, ReachOf(b.initial.sprite.get()));
+    }
+    if (lazy)
+        for (const AnimatorState& state : m_bound->states())
+            if (state.clip)
+                for (const AnimationCurve& curve : state.clip->curves())
+                    for (const AnimationKey& key : curve.keys)
+                        m_reach = std::max(m_reach, ReachOf(key.sprite.get()));
+    if (lazy == m_lazy) return;
+    m_lazy = lazy;
+    if (m_listedEager || m_listedLazy) RenderWorld::Of(engine()).Add(*this);
 }
 
 void Animator::Bind() {
@@ -117,10 +165,15 @@ void Animator::Restore() {
 }
 
 void Animator::Enter(std::size_t state, float time) {
+    // Until the next step the pose of the old state shows, as it would have after a step.
+    if (m_lazy && m_hasState && !m_justEntered && IsLive()) PoseIfStale();
     m_state = state;
     m_hasState = true;
     m_time = time;
     m_justEntered = true;
+    m_running = false;
+    m_posedStep = ~0ull;
+    RenderWorld::Of(engine()).NoteEntered(*this);
 }
 
 const AnimatorState* Animator::FindOrReport(std::string_view stateName) {
@@ -163,6 +216,7 @@ void Animator::Rebind() {
     m_bound = controller;
     Bind();
     m_hasState = false;
+    Classify();
     if (m_bound) Enter(DefaultIndex(), 0);
 }
 
@@ -171,12 +225,12 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo() const {
     if (!m_bound || !m_hasState) return info;
     const AnimatorState& s = m_bound->states()[m_state];
     info.name = s.name;
-    info.time = m_time;
+    info.time = CurrentTime();
     if (s.clip) {
         info.length = s.clip->length();
         info.loop = s.clip->isLooping();
     }
-    info.normalizedTime = info.length > 0 ? m_time / info.length : 0.0f;
+    info.normalizedTime = info.length > 0 ? info.time / info.length : 0.0f;
     return info;
 }
 
@@ -185,20 +239,83 @@ bool Animator::HasState(std::string_view stateName) const {
 }
 
 void Animator::Step(float dt) {
-    if (!IsLive() || !EnsureBound() || !m_hasState) return;
-    const AnimatorState& s = m_bound->states()[m_state];
-    if (m_justEntered)
-        m_justEntered = false;
-    else
-        m_time += dt * speed * s.speed;
+    if (!IsLive() || !EnsureBound() || !m_hasState || m_lazy) return;
+    // RenderWorld starts the clock of what entered a state before it steps the rest.
+    if (m_justEntered) StartClock(RenderWorld::Of(engine()).AnimationClock());
+    m_posedStep = RenderWorld::Of(engine()).AnimationSteps();
+    NoteReading();
     ApplyPose();
+}
+
+float Animator::CurrentTime() const {
+    if (!m_running) return m_time;
+    const double clock = RenderWorld::Of(const_cast<Animator*>(this)->engine()).AnimationClock();
+    const float stateSpeed = m_bound->states()[m_state].speed;
+    if (speed == m_runSpeed)
+        return m_time + static_cast<float>(clock - m_baseClock) * m_runSpeed * stateSpeed;
+    // A new speed counts from the last reading on.
+    return m_time + static_cast<float>(m_lastClock - m_baseClock) * m_runSpeed * stateSpeed +
+           static_cast<float>(clock - m_lastClock) * speed * stateSpeed;
+}
+
+void Animator::NoteReading() {
+    if (!m_running) return;
+    const double clock = RenderWorld::Of(engine()).AnimationClock();
+    if (speed != m_runSpeed) {
+        m_time += static_cast<float>(m_lastClock - m_baseClock) * m_runSpeed *
+                  m_bound->states()[m_state].speed;
+        m_baseClock = m_lastClock;
+        m_runSpeed = speed;
+    }
+    m_lastClock = clock;
+}
+
+void Animator::StartClock(double clock) {
+    m_justEntered = false;
+    m_running = true;
+    m_baseClock = m_lastClock = clock;
+    m_runSpeed = speed;
+    m_posedStep = ~0ull;
+}
+
+void Animator::PoseIfStale() {
+    if (!m_hasState || m_justEntered) return;
+    const std::uint64_t step = RenderWorld::Of(engine()).AnimationSteps();
+    if (m_posedStep == step) return;
+    m_posedStep = step;
+    NoteReading();
+    ApplyPose();
+}
+
+void Animator::PoseNow() {
+    if (!m_lazy || !IsLive()) return;
+    if (controller != m_bound) {
+        EnsureBound();
+        return;  // entered anew: the next step shows the entry pose
+    }
+    PoseIfStale();
+}
+
+bool Animator::MayShowIn(Vector2 center, Vector2 half) const {
+    for (const Binding& b : m_bindings) {
+        const SpriteRenderer* r = b.renderer.Get();
+        if (!r || !r->IsLive()) continue;
+        const Affine& m = r->transform().LocalToWorld();
+        float scale =
+            std::max(m.ApplyLinear({1, 0, 0}).Magnitude(), m.ApplyLinear({0, 1, 0}).Magnitude());
+        float reach = m_reach * scale;
+        if (std::fabs(m.t.x - center.x) <= half.x + reach &&
+            std::fabs(m.t.y - center.y) <= half.y + reach)
+            return true;
+    }
+    return false;
 }
 
 void Animator::ApplyPose() {
     const AnimatorState& s = m_bound->states()[m_state];
     m_written.assign(m_bindings.size(), 0);
     if (s.clip) {
-        float t = s.clip->WrapTime(m_time);
+        float t = s.clip->WrapTime(CurrentTime());
         const auto& curves = s.clip->curves();
         const auto& row = m_curveBindings[m_state];
         for (std::size_t i = 0; i < curves.size(); ++i) {

@@ -170,7 +170,17 @@ void RenderWorld::SortItems(std::vector<Item>& items) {
 }
 
 void RenderWorld::Add(Camera& camera) { Remember(m_cameras, m_prunedCameras, camera); }
-void RenderWorld::Add(Animator& animator) { Remember(m_animators, m_prunedAnimators, animator); }
+void RenderWorld::Add(Animator& animator) {
+    if (animator.m_lazy && !animator.m_listedLazy) {
+        animator.m_listedLazy = true;
+        Remember(m_spriteAnimators, m_prunedSpriteAnimators, animator);
+    } else if (!animator.m_lazy && !animator.m_listedEager) {
+        animator.m_listedEager = true;
+        Remember(m_animators, m_prunedAnimators, animator);
+    }
+}
+
+void RenderWorld::NoteEntered(Animator& animator) { m_entered.emplace_back(&animator); }
 
 void RenderWorld::SetSortingLayers(std::vector<std::string> backToFront) {
     if (std::find(backToFront.begin(), backToFront.end(), Renderer::kDefaultSortingLayer) ==
@@ -196,6 +206,7 @@ int RenderWorld::LayerOf(std::string_view name) {
 }
 
 std::vector<Component*> RenderWorld::DrawList() {
+    PoseForDraw();
     std::vector<Item> items;
     for (std::size_t i = 0; i < m_entries.size(); ++i) Collect(i, items);
     SortItems(items);
@@ -206,6 +217,7 @@ std::vector<Component*> RenderWorld::DrawList() {
 }
 
 const std::vector<Component*>& RenderWorld::DrawList(Vector2 lowerLeft, Vector2 upperRight) {
+    PoseForDraw();
     TakeMoves();
     m_items.clear();
     std::vector<std::size_t> changed;  // sprites swapped since filed: filed again after
@@ -272,11 +284,38 @@ void RenderWorld::SetScreenSize(int width, int height) {
     m_screen = {static_cast<float>(width), static_cast<float>(height)};
 }
 
+void RenderWorld::PoseForDraw() {
+    std::vector<std::pair<Vector2, Vector2>> views;  // centre and half size
+    for (Camera* c : Cameras()) {
+        float half = c->HalfHeight();
+        views.push_back({c->transform().Position().xy(), {half * c->aspect(), half}});
+    }
+    if (views.empty()) return;
+    for (auto& ref : m_spriteAnimators) {
+        Animator* a = ref.Get();
+        if (!a || !a->m_lazy || a->m_justEntered || a->m_posedStep == m_steps || !a->IsLive())
+            continue;
+        for (auto [center, half] : views)
+            if (a->MayShowIn(center, half)) {
+                a->PoseIfStale();
+                break;
+            }
+    }
+}
+
 void RenderWorld::Step(float dt) {
+    m_clock += static_cast<double>(dt);
+    ++m_steps;
     // Copies: a step may make or destroy components.
     auto animators = m_animators;
     for (auto& ref : animators)
-        if (Animator* a = ref.Get(); a && a->IsLive()) a->Step(dt);
+        if (Animator* a = ref.Get(); a && !a->m_lazy && a->IsLive()) a->Step(dt);
+    // An entered sprite animation shows its entry pose at this step; its time runs from here.
+    auto entered = std::move(m_entered);
+    m_entered.clear();
+    for (auto& ref : entered)
+        if (Animator* a = ref.Get(); a && a->m_lazy && a->m_justEntered && a->IsLive())
+            a->StartClock(m_clock);
     auto particles = m_particles;
     for (auto& ref : particles)
         if (ParticleSystem* p = ref.Get(); p && p->IsLive()) p->Step(dt);

@@ -47,8 +47,12 @@ public:
     ~RenderWorld() override;
 
     /// Live renderers and particle systems, back to front: by sorting layer, then sorting
-    /// order, then farther (larger z) first, then the order they were made.
+    /// order, then farther (larger z) first, then the order they were made. Sprite animations
+    /// the cameras may see are posed first (Animator).
     std::vector<Component*> DrawList();
+    /// Writes the poses of the sprite animations that may show in a live camera's view; what
+    /// no camera sees keeps its clock running and is posed when it comes into view.
+    void PoseForDraw();
     /// As DrawList, but only what may show in the world box from `lowerLeft` to `upperRight`:
     /// sprite renderers are found through the cells the box touches (each within kCellSize of
     /// its pivot), so the cost follows what is near the box, not the whole level. Renderers
@@ -73,8 +77,15 @@ public:
     Vector2 ScreenSize() const { return m_screen; }
 
     /// Advances live animators, then live particle systems, by `dt` seconds of game time; the
-    /// Timers-phase hook calls it with the frame's scaled duration.
+    /// Timers-phase hook calls it with the frame's scaled duration. Sprite animations only
+    /// follow the animation clock.
     void Step(float dt);
+    /// Seconds of game time the animation steps have advanced in all.
+    double AnimationClock() const { return m_clock; }
+    /// Animation steps so far.
+    std::uint64_t AnimationSteps() const { return m_steps; }
+    /// A sprite animation entered a state: its clock starts at the next step it is live for.
+    void NoteEntered(Animator& animator);
 
 private:
     // One renderer or particle system. Its sorting place is read afresh whenever it is listed.
@@ -119,11 +130,15 @@ private:
     std::vector<Item> m_items;
     std::vector<Component*> m_visible;
     std::vector<Ref<Camera>> m_cameras;
-    std::vector<Ref<Animator>> m_animators;
+    std::vector<Ref<Animator>> m_animators;        // stepped every frame
+    std::vector<Ref<Animator>> m_spriteAnimators;  // posed when drawn
+    std::vector<Ref<Animator>> m_entered;          // entered a state since the last step
     std::vector<Ref<ParticleSystem>> m_particles;
     // Each list's length after its last pruning of destroyed entries (see Remember).
-    std::size_t m_prunedCameras = 1, m_prunedAnimators = 1,
+    std::size_t m_prunedCameras = 1, m_prunedAnimators = 1, m_prunedSpriteAnimators = 1,
                 m_prunedParticles = 1;
+    double m_clock = 0;         // see AnimationClock
+    std::uint64_t m_steps = 0;  // see AnimationSteps
     std::vector<std::string> m_layers{"Default"};
     std::set<std::string, std::less<>> m_warnedLayers;
     Vector2 m_screen{static_cast<float>(Screen::kDefaultWidth),

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/RenderWorld.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 
 namespace lh {
@@ -213,6 +220,129 @@ TEST(AnimationClipSampling, LoopsWrapHeldClipsClampAndKeysBlendOrStep) {
     }
     EXPECT_EQ(AnimationClip::Sample(swap, 0.49f).sprite, sprite0);
     EXPECT_EQ(AnimationClip::Sample(swap, 0.5f).sprite, sprite1);
+}
+
+// Coins that spin through five sprites, drawn by a camera at the origin. "Twin" plays the same
+// clip plus a curve on a child object, so it is stepped and posed every frame; the coins are
+// sprite animations, posed only when drawn. Whatever happens to them, a drawn coin shows what
+// its twin shows, and a coin no camera sees is not posed at all.
+class SpriteAnimationTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;  // a key falls between frames, or on one
+    static constexpr float kKeyGap = 0.15f;        // seconds between the sprites
+
+    Engine engine;
+    RenderWorld& world = RenderWorld::Of(engine);
+    std::vector<std::shared_ptr<Sprite>> frames;
+    std::shared_ptr<Sprite> unposed = MakeSprite("unposed");
+    std::shared_ptr<AnimatorController> spinOnly, spinAndMarker;
+
+    void SetUp() override {
+        engine.CreateObject("Camera").AddComponent<Camera>();  // 5 units up and down, 8.9 across
+        std::vector<AnimationKey> keys;
+        for (int i = 0; i < 5; ++i) {
+            frames.push_back(MakeSprite(("spin" + std::to_string(i)).c_str()));
+            keys.push_back(SpriteAt(kKeyGap * i, frames.back()));
+        }
+        AnimationCurve sprite{"", AnimatedProperty::Sprite, keys};
+        AnimationCurve marker{"Marker", AnimatedProperty::Position, {At(0, {}), At(1, {1, 0, 0})}};
+        auto states = [&](std::vector<AnimationCurve> curves) {
+            auto spin = std::make_shared<AnimationClip>("spin", curves, true, 5 * kKeyGap);
+            auto slow = std::make_shared<AnimationClip>("slow", curves, false, 5 * kKeyGap);
+            return std::vector<AnimatorState>{{"spin", spin}, {"slow", slow, 0.5f}};
+        };
+        spinOnly = std::make_shared<AnimatorController>("coin", states({sprite}));
+        spinAndMarker = std::make_shared<AnimatorController>("twin", states({sprite, marker}));
+    }
+
+    struct Coin {
+        SpriteRenderer* renderer;
+        Animator* animator;
+    };
+    Coin Make(const char* name, Vector3 at, bool twin) {
+        GameObject& o = engine.CreateObject(name);
+        o.transform().SetPosition(at);
+        if (twin) engine.CreateObject("Marker", &o);
+        auto& r = o.AddComponent<SpriteRenderer>();
+        r.sprite = unposed;
+        auto& a = o.AddComponent<Animator>();
+        a.controller = twin ? spinAndMarker : spinOnly;
+        return {&r, &a};
+    }
+};
+
+TEST_F(SpriteAnimationTest,
+       ADrawnSpriteAnimationShowsWhatSteppingShowsAndOffScreenOnesAreNotPosed) {
+    Coin twin = Make("Twin", {0, -3, 0}, true);
+    Coin seen = Make("Seen", {0, 0, 0}, false);
+    Coin away = Make("Away", {40, 0, 0}, false);  // comes on screen mid-spin
+
+    // Frame by frame: what happens to all three before the frame is played.
+    std::map<int, std::function<void()>> script{
+        {23,
+         [&] {
+             away.renderer->transform().SetPosition({2, 1, 0});
+         }},
+        {31,
+         [&] {
+             for (Coin* c : {&twin, &seen, &away}) c->animator->SetEnabled(false);
+         }},
+        {40,
+         [&] {
+             for (Coin* c : {&twin, &seen, &away}) c->animator->SetEnabled(true);
+         }},
+        {52,
+         [&] {
+             for (Coin* c : {&twin, &seen, &away}) c->animator->speed = 2.5f;
+         }},
+        {70,
+         [&] {
+             for (Coin* c : {&twin, &seen, &away}) c->animator->Play("slow");
+         }},
+        {75,
+         [&] {
+             away.renderer->transform().SetPosition({-40, 0, 0});
+         }},
+        {95,
+         [&] {
+             away.renderer->transform().SetPosition({-3, 0, 0});
+         }},
+        {101,
+         [&] {
+             for (Coin* c : {&twin, &seen, &away}) c->animator->Play("spin", 0, 0.3f);
+         }},
+    };
+    for (int frame = 1; frame <= 130; ++frame) {
+        if (auto it = script.find(frame); it != script.end()) it->second();
+        engine.Tick(kFrame);
+        world.DrawList();
+        if (frame == 1) {  // bound at their first step
+            ASSERT_FALSE(twin.animator->IsSpriteAnimation());
+            ASSERT_TRUE(seen.animator->IsSpriteAnimation());
+        }
+        bool awayInView = (frame >= 23 && frame < 75) || frame >= 95;
+        EXPECT_EQ(seen.renderer->sprite, twin.renderer->sprite) << "frame " << frame;
+        if (awayInView)
+            EXPECT_EQ(away.renderer->sprite, twin.renderer->sprite) << "frame " << frame;
+        if (frame < 23) EXPECT_EQ(away.renderer->sprite, unposed) << "frame " << frame;
+        EXPECT_FLOAT_EQ(away.animator->GetCurrentAnimatorStateInfo().time,
+                        twin.animator->GetCurrentAnimatorStateInfo().time)
+            << "frame " << frame;
+    }
+    // The clip's own clock, derived apart: 22 frames, paused 31..39, then 2.5 times as fast.
+    // From frame 101 "spin" runs from 0.3 of its length at 2.5 times: 29 frames after its entry.
+    float expected = 0.3f * 5 * kKeyGap + 29 * kFrame * 2.5f;
+    EXPECT_NEAR(seen.animator->GetCurrentAnimatorStateInfo().time, expected, 1e-4f);
+    int key = static_cast<int>(std::fmod(expected, 5 * kKeyGap) / kKeyGap);
+    EXPECT_EQ(seen.renderer->sprite, frames[static_cast<std::size_t>(key)]);
+}
+
+TEST_F(SpriteAnimationTest, PoseNowWritesTheCurrentPoseWithoutADraw) {
+    Coin coin = Make("Coin", {100, 0, 0}, false);
+    engine.Run(12, kFrame);  // the entry step, then 11 frames: 0.183 s, the second sprite
+    EXPECT_EQ(coin.renderer->sprite, unposed);
+    coin.animator->PoseNow();
+    EXPECT_EQ(coin.renderer->sprite, frames[1]);
 }
 
 }  // namespace
