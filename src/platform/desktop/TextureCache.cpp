@@ -405,7 +405,8 @@ void TextureCache::Upload(Result& result) {
     if (image.rasters.size() >= kMaxRastersPerImage) {
         auto oldest = std::min_element(image.rasters.begin(), image.rasters.end(),
                                        [](auto& a, auto& b) { return a.lastUsed < b.lastUsed; });
-        m_textureBytes -= static_cast<std::size_t>(oldest->width) * oldest->height * 4;
+        m_textureBytes -=
+            static_cast<std::size_t>(oldest->textureWidth) * oldest->textureHeight * 4;
         SDL_DestroyTexture(oldest->texture);
         image.rasters.erase(oldest);
     }
@@ -427,8 +428,11 @@ void TextureCache::BeginFrame() {
     for (auto& [key, image] : m_images) {
         std::erase_if(image.wishes, [&](const Wish& w) { return w.lastFrame + 2 < m_frame; });
         std::erase_if(image.rasters, [&](Raster& r) {
-            if (r.lastUsed + kEvictFrames >= m_frame) return false;
-            m_textureBytes -= static_cast<std::size_t>(r.width) * r.height * 4;
+            const std::size_t bytes =
+                static_cast<std::size_t>(r.textureWidth) * r.textureHeight * 4;
+            const int keep = bytes >= kLargeRasterBytes ? kLargeEvictFrames : kEvictFrames;
+            if (r.lastUsed + keep >= m_frame) return false;
+            m_textureBytes -= bytes;
             SDL_DestroyTexture(r.texture);
             return true;
         });

@@ -56,6 +56,12 @@ public:
     static constexpr int kStableFrames = 4;
     /// Frames after which a raster nobody drew is freed.
     static constexpr int kEvictFrames = 180;
+    /// Rasters of at least kLargeRasterBytes go sooner, after this many frames undrawn: a
+    /// background left at its last zoom, or a full-screen panel's stand-in once its tinted look
+    /// is baked, would each hold megabytes for seconds, and making one again mostly reads it
+    /// back from the disk cache.
+    static constexpr int kLargeEvictFrames = 30;
+    static constexpr std::size_t kLargeRasterBytes = 1u << 20;  ///< a 512 x 512 raster
     /// Rasters kept per image at most (the least recently drawn goes first).
     static constexpr std::size_t kMaxRastersPerImage = 4;
     /// Largest raster side in pixels; larger requests are clamped and scaled on drawing.

@@ -61,6 +61,25 @@ TEST(TextureCache, RastersAreMadeAtTheDrawnSizeOnceASizeHolds) {
     EXPECT_EQ(cache.TextureBytes(), before - 33 * 17 * 4);
 }
 
+TEST(TextureCache, ALargeRasterNobodyDrawsGoesSoonerThanASmallOne) {
+    TempAssets assets;
+    auto big = assets.Write("art/big.svg", BandsSvg(80, 40, {"#ff0000"}));
+    auto small = assets.Write("art/small.svg", BandsSvg(80, 40, {"#0000ff"}));
+    OffscreenFrame frame(16, 16);
+    TextureCache& cache = *frame.textures;
+    cache.Get(big, 512, 512);  // 1 MiB (no preview first): a background, a full-screen panel
+    cache.Get(small, 40, 20);
+    cache.WaitIdle();
+    const std::size_t smallBytes = 40 * 20 * 4;
+    ASSERT_GE(cache.TextureBytes(), TextureCache::kLargeRasterBytes + smallBytes);
+    for (int i = 0; i <= TextureCache::kLargeEvictFrames + 1; ++i) cache.BeginFrame();
+    EXPECT_EQ(cache.TextureBytes(), smallBytes) << "the large one is freed, the small one kept";
+    cache.Get(big, 512, 512);
+    cache.WaitIdle();
+    cache.BeginFrame();
+    EXPECT_TRUE(cache.Get(big, 512, 512).exact) << "and made again when drawn again";
+}
+
 TEST(TextureCache, AnUnreadableImageIsReportedAndNeverDrawn) {
     TempAssets assets;
     auto broken = assets.Write("art/broken.svg", "not an image");
