@@ -1,5 +1,6 @@
 #include "ads/KitInspectorModel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -215,11 +216,17 @@ InspectorPanel::Content KitInspectorModel::Layout(const Facts& f) {
 
     rows.push_back(
         Line("Last events, newest first (time since start, thread of origin)", Tone::Heading));
-    for (const auto& [network, format] : kUnits) {
-        const AdUnitJournal::Unit u = UnitOf(f, network, format);
-        if (u.events.empty()) continue;
+    // The unit heard from last comes first: the first screen shows what just happened.
+    std::vector<AdUnitJournal::Unit> heard;
+    for (const auto& [network, format] : kUnits)
+        if (AdUnitJournal::Unit u = UnitOf(f, network, format); !u.events.empty())
+            heard.push_back(std::move(u));
+    std::stable_sort(heard.begin(), heard.end(), [](const auto& a, const auto& b) {
+        return a.events.back().seconds > b.events.back().seconds;
+    });
+    for (const AdUnitJournal::Unit& u : heard) {
         rows.push_back(
-            Line(std::string(NetworkName(network)) + " " + ToString(format), Tone::Header));
+            Line(std::string(NetworkName(u.network)) + " " + ToString(u.format), Tone::Header));
         for (auto it = u.events.rbegin(); it != u.events.rend(); ++it)
             rows.push_back(Row{{{"", kIndent},
                                 {Seconds(it->seconds), kTimeColumn},
