@@ -260,7 +260,10 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
                                                                     textures.missedThisFrame());
         if (show) {
             window->Present();
-            if (m_stats.firstFrameMs == 0) m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
+            if (m_stats.firstFrameMs == 0) {
+                m_stats.firstFrameMs = SecondsSinceProcessStart() * 1000;
+                window->ShowIcon();
+            }
         }
         ++m_stats.frames;
         fullFrameDrawn = true;

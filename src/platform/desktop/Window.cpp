@@ -43,13 +43,7 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->m_window, 320, 180);
-    if (!settings.icon.empty()) {
-        std::string why;
-        if (WindowIcon::Surface icon = WindowIcon::Load(settings.icon, why))
-            SDL_SetWindowIcon(w->m_window, icon.get());  // SDL keeps a copy
-        else
-            Log::Warning("desktop: " + why);
-    }
+    w->m_icon = settings.icon;
     Uint32 rendererFlags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const std::string asked = requested ? requested : "";
@@ -88,6 +82,16 @@ std::unique_ptr<Window> Window::Open(const Settings& settings, std::string& erro
     else if (info.num_texture_formats > 0)
         w->m_format = info.texture_formats[0];
     return w;
+}
+
+void Window::ShowIcon() {
+    if (m_icon.empty()) return;
+    std::string why;
+    if (WindowIcon::Surface icon = WindowIcon::Load(m_icon, why))
+        SDL_SetWindowIcon(m_window, icon.get());  // SDL keeps a copy
+    else
+        Log::Warning("desktop: " + why);
+    m_icon.clear();
 }
 
 Window::~Window() {

@@ -21,8 +21,9 @@ public:
         int width = 1280, height = 720;  ///< points
         bool vsync = true;
         bool hidden = false;  ///< for screenshots: drawn but never shown
-        /// The image the desktop shows for the window (SVG or PNG); none when empty. A file
-        /// that cannot be drawn is a warning in the log, not a reason to stay closed.
+        /// The image the desktop shows for the window (SVG or PNG), set by ShowIcon; none when
+        /// empty. A file that cannot be drawn is a warning in the log, not a reason to stay
+        /// closed.
         std::filesystem::path icon;
     };
 
@@ -50,6 +51,9 @@ public:
     Vector2 PixelSize() const;
     /// Between a window and the whole screen.
     void ToggleFullscreen();
+    /// Gives the window its icon (once; later calls do nothing). Drawing an SVG icon takes a
+    /// few milliseconds, so the runner calls this after the first frame is on the screen.
+    void ShowIcon();
     /// Shows the frame drawn since the last call.
     void Present() { SDL_RenderPresent(m_renderer); }
 
@@ -59,6 +63,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     std::uint32_t m_format = SDL_PIXELFORMAT_ARGB8888;
     RendererChoice m_choice;
+    std::filesystem::path m_icon;  // not yet shown
 };
 
 }  // namespace lh::desktop
