@@ -36,6 +36,8 @@ protected:
     /// Called when the component is removed, after the behaviour callbacks; components that
     /// registered themselves with an engine service unregister here.
     virtual void OnDetached() {}
+    /// Called when the object's layer changes (SetLayer with another layer).
+    virtual void OnLayerChanged() {}
 
 private:
     friend class GameObject;

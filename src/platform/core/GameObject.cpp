@@ -19,7 +19,9 @@ void GameObject::SetLayer(int layer) {
                    " is outside 0..31; layer unchanged");
         return;
     }
+    if (layer == m_layer) return;
     m_layer = layer;
+    for (auto& c : m_components) c->OnLayerChanged();
 }
 
 void GameObject::SetActive(bool active) {

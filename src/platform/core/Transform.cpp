@@ -90,14 +90,27 @@ const Affine& Transform::LocalToWorld() const {
     return m_world;
 }
 
-void Transform::WorldMoved() {
-    if (m_worldStale) return;  // so are the descendants, and the log has this one
+void Transform::SetMoveLog(std::vector<Transform*>* log, MoveReader reader) {
+    m_moveNotes[static_cast<int>(reader)].log = log;
+    if (log) TakenFromMoveLog(reader);
+}
+
+void Transform::TakenFromMoveLog(MoveReader reader) {
+    const int r = static_cast<int>(reader);
+    // Above a transform whose mark is clear every mark is clear (see MoveNote).
+    for (Transform* t = this; t && t->m_moveNotes[r].moved;
+         t = t->m_owner.parent() ? &t->m_owner.parent()->transform() : nullptr)
+        t->m_moveNotes[r].moved = false;
+}
+
+void Transform::MarkMoved() {
     m_worldStale = true;
-    if (m_moveLog && !m_inMoveLog) {
-        m_moveLog->push_back(this);
-        m_inMoveLog = true;
-    }
-    for (int i = 0; i < m_owner.childCount(); ++i) m_owner.GetChild(i)->transform().WorldMoved();
+    for (MoveNote& note : m_moveNotes)
+        if (!note.moved) {
+            note.moved = true;
+            if (note.log) note.log->push_back(this);
+        }
+    for (const auto& child : m_owner.children()) child->transform().WorldMoved();
 }
 
 void Transform::Changed() {

@@ -61,22 +61,27 @@ public:
     /// Bumped on every change of this transform; placement caches (physics) compare it.
     unsigned Version() const { return m_version; }
 
-    /// Where to note that the world placement changed (this transform's, an ancestor's or a
-    /// new parent): the transform is appended to `log` once, until TakenFromMoveLog. Null stops
-    /// it. The log's owner clears it before the log goes.
-    void SetMoveLog(std::vector<Transform*>* log) {
-        m_moveLog = log;
-        m_inMoveLog = false;
-    }
-    /// The log's owner has read this transform from it: the next move appends it again.
-    void TakenFromMoveLog() { m_inMoveLog = false; }
+    /// Who reads a move log. Each reader has a log of its own: drawing takes its moves at
+    /// draw time, physics at each step, and neither may hide a move from the other.
+    enum class MoveReader { Drawing, Physics };
+    /// Where to note for `reader` that the world placement changed (this transform's, an
+    /// ancestor's or a new parent): the transform is appended to `log` at its first such move
+    /// after this call or TakenFromMoveLog. Null stops it. The log's owner clears it before the
+    /// log goes.
+    void SetMoveLog(std::vector<Transform*>* log, MoveReader reader = MoveReader::Drawing);
+    /// `reader` has read this transform from its log: the next move appends it again.
+    void TakenFromMoveLog(MoveReader reader = MoveReader::Drawing);
     /// The world placement changed from outside the transform (the object has a new parent).
-    void WorldMoved();
+    void WorldMoved() {
+        // Otherwise this one and its descendants are stale and marked already.
+        if (!m_worldStale || !m_moveNotes[0].moved || !m_moveNotes[1].moved) MarkMoved();
+    }
 
 private:
     Affine LocalMatrix() const;
     const Transform* ParentTransform() const;
     void Changed();
+    void MarkMoved();
 
     GameObject& m_owner;
     Vector3 m_localPosition;
@@ -88,8 +93,14 @@ private:
     mutable Affine m_world;
     mutable const Transform* m_worldParent = nullptr;
     mutable bool m_worldStale = true;
-    std::vector<Transform*>* m_moveLog = nullptr;
-    bool m_inMoveLog = false;
+    // Per reader: moved since the reader last took this transform (or an ancestor of it that
+    // it takes). A moved transform's descendants have all moved too, so marking a subtree
+    // stops where every mark is set already; taking one clears the marks up its chain.
+    struct MoveNote {
+        std::vector<Transform*>* log = nullptr;
+        bool moved = true;
+    };
+    MoveNote m_moveNotes[2];  // by MoveReader
 };
 
 /// Rotation matrix for Euler angles in degrees (z, then x, then y).

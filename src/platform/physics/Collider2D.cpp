@@ -22,6 +22,10 @@ void Collider2D::OnDetached() {
     m_record.reset();
 }
 
+void Collider2D::OnLayerChanged() {
+    if (auto* world = engine().FindService<PhysicsWorld>()) world->m_impl->LayerChanged(*this);
+}
+
 bool Collider2D::IsSimulated() const { return m_record && m_record->host; }
 
 void Collider2D::SetIsTrigger(bool trigger) {

@@ -70,6 +70,7 @@ private:
     void OnEnable() override;
     void OnDisable() override;
     void OnDetached() override;
+    void OnLayerChanged() override;
 
     bool m_isTrigger = false;
     Vector2 m_offset;

@@ -45,6 +45,8 @@ struct ColliderRecord {
     std::uint64_t chainKey = 0;  ///< transform versions from the collider's object up to its body's
     int layer = 0;               ///< the layer the fixtures were filtered with
     std::size_t slot = 0;        ///< index in WorldImpl's collider list
+    std::size_t watchSlot = 0;   ///< index among the watched records of its transform
+    bool watched = false;        ///< its transform's moves are logged (not on its body's object)
     bool fresh = false;          ///< hosted since the last step
     bool reported = false;       ///< its shape problem is in the log already
 };

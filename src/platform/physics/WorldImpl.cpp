@@ -102,6 +102,8 @@ WorldImpl::~WorldImpl() {
         b->body = nullptr;
         b->colliders.clear();
     }
+    for (auto& [transform, records] : m_watched)
+        transform->SetMoveLog(nullptr, Transform::MoveReader::Physics);
     for (ColliderRecord* c : m_colliders) {
         c->host = nullptr;
         c->fixtures.clear();
@@ -158,6 +160,7 @@ void WorldImpl::Host(ColliderRecord& r, BodyRecord& body) {
     r.host = &body;
     r.layer = object.layer();
     r.chainKey = body.object == &object ? 0 : ChainKey(&object, body.object);
+    if (body.object != &object) Watch(r);
     body.colliders.push_back(&r);
     r.slot = m_colliders.size();
     m_colliders.push_back(&r);
@@ -177,6 +180,7 @@ void WorldImpl::Unhost(ColliderRecord& r, bool rebuilding) {
     if (!body->rigidbody) m_staticFloorKnown = false;
     DestroyFixtures(r, rebuilding);
     r.shapes.clear();
+    if (r.watched) Unwatch(r);
     std::erase(body->colliders, &r);
     SwapRemove(m_colliders, r);
     r.host = nullptr;
@@ -279,6 +283,14 @@ void WorldImpl::Rebuild(ColliderRecord& r, bool rebuilding) {
         ApplyMass(*r.host);
         r.host->body->SetAwake(true);
     }
+}
+
+void WorldImpl::LayerChanged(Collider2D& collider) {
+    ColliderRecord* r = collider.m_record.get();
+    if (!r || !r->host) return;
+    // Box2D asks the filter again in the next step, as it would have after a sync.
+    r->layer = collider.gameObject().layer();
+    for (b2Fixture* f : r->fixtures) f->Refilter();
 }
 
 void WorldImpl::ShapeChanged(Collider2D& collider) {
@@ -448,17 +460,58 @@ void WorldImpl::SyncBody(BodyRecord& br) {
         MoveBody(br, pose.position, pose.angle);
 }
 
+void WorldImpl::Watch(ColliderRecord& r) {
+    Transform& t = r.collider->transform();
+    std::vector<ColliderRecord*>& records = m_watched[&t];
+    if (records.empty()) t.SetMoveLog(&m_moved, Transform::MoveReader::Physics);
+    r.watchSlot = records.size();
+    r.watched = true;
+    records.push_back(&r);
+}
+
+void WorldImpl::Unwatch(ColliderRecord& r) {
+    Transform& t = r.collider->transform();
+    auto it = m_watched.find(&t);
+    r.watched = false;
+    if (it == m_watched.end()) return;
+    std::vector<ColliderRecord*>& records = it->second;
+    ColliderRecord* last = records.back();
+    records[r.watchSlot] = last;
+    last->watchSlot = r.watchSlot;
+    records.pop_back();
+    if (!records.empty()) return;
+    t.SetMoveLog(nullptr, Transform::MoveReader::Physics);
+    std::erase(m_moved, &t);
+    m_watched.erase(it);
+}
+
 void WorldImpl::SyncColliders(bool freshOnly) {
     m_scratch.clear();
-    for (ColliderRecord* r : m_colliders) {
-        if (freshOnly && !r->fresh) continue;
-        const GameObject& object = r->collider->gameObject();
-        if (object.layer() != r->layer) {
-            r->layer = object.layer();
-            for (b2Fixture* f : r->fixtures) f->Refilter();
+    if (freshOnly) {
+        for (ColliderRecord* r : m_colliders) {
+            if (!r->fresh || !r->watched) continue;
+            if (ChainKey(&r->collider->gameObject(), r->host->object) != r->chainKey)
+                m_scratch.push_back(r);
         }
-        if (r->host->object == &object) continue;  // moves with its body
-        if (ChainKey(&object, r->host->object) != r->chainKey) m_scratch.push_back(r);
+    } else {
+        m_movedScratch.clear();
+        m_movedScratch.swap(m_moved);
+        for (Transform* t : m_movedScratch) {
+            auto it = m_watched.find(t);
+            if (it == m_watched.end()) continue;
+            t->TakenFromMoveLog(Transform::MoveReader::Physics);
+            for (ColliderRecord* r : it->second)
+                if (ChainKey(&r->collider->gameObject(), r->host->object) != r->chainKey)
+                    m_scratch.push_back(r);
+        }
+        // In the order of the collider list, as a scan of every collider found them: fixtures
+        // and bodies are remade in the same order, and Box2D's results follow that order.
+        std::sort(m_scratch.begin(), m_scratch.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) {
+                      return a->slot < b->slot;
+                  });
+        // A transform may be logged twice when a descendant's take cleared its mark first.
+        m_scratch.erase(std::unique(m_scratch.begin(), m_scratch.end()), m_scratch.end());
     }
     std::vector<ColliderRecord*> changed;
     changed.swap(m_scratch);

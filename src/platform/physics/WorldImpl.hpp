@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Object.hpp"
+#include "platform/core/Transform.hpp"
 #include "platform/physics/ContactRecorder.hpp"
 #include "platform/physics/LayerMask.hpp"
 #include "platform/physics/PhysicsRecords.hpp"
@@ -42,6 +43,8 @@ public:
     void ForgetCollider(Collider2D& collider);
     /// Rebuilds the fixtures after a shape field changed.
     void ShapeChanged(Collider2D& collider);
+    /// The collider's object is on another layer: its fixtures are filtered again.
+    void LayerChanged(Collider2D& collider);
     /// Remakes the fixtures as sensors or solids; their contacts begin anew.
     void TriggerChanged(Collider2D& collider);
     /// New friction and bounciness on the fixtures and their contacts.
@@ -111,6 +114,9 @@ private:
     Rigidbody2D* NearestRigidbody(const GameObject& object) const;
     void SyncBody(BodyRecord& body);
     void SyncColliders(bool freshOnly);
+    /// A collider away from its body's object: its transform logs its moves for the next sync.
+    void Watch(ColliderRecord& record);
+    void Unwatch(ColliderRecord& record);
     /// Before a query: colliders and bodies added since the last step follow their transforms.
     void SyncFresh();
     void ClearFresh();
@@ -125,6 +131,12 @@ private:
     std::vector<BodyRecord*> m_bodies;         // bodies that follow an object
     std::vector<ColliderRecord*> m_colliders;  // colliders in the simulation
     std::vector<ColliderRecord*> m_scratch;
+    // Colliders not on their body's object, by transform. Only their transforms (moved
+    // themselves or through an ancestor) can change their placement on the body, so a sync
+    // looks at the moved ones of them instead of every collider's chain of parents.
+    std::unordered_map<Transform*, std::vector<ColliderRecord*>> m_watched;
+    std::vector<Transform*> m_moved;  // see Transform::SetMoveLog
+    std::vector<Transform*> m_movedScratch;
     // Objects in the world holding Rigidbody2D components, with how many. A tile layer's
     // collider object may hold thousands of colliders: searching all its components for a body
     // each time one of them is placed would make loading a level quadratic.

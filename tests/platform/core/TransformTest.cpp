@@ -110,5 +110,46 @@ TEST_F(TransformTest, AnObjectCannotBecomeAChildOfItsOwnDescendant) {
     EXPECT_EQ(engine.Find("Root/Child"), &child);
 }
 
+TEST_F(TransformTest, EachMoveLogReaderSeesEveryFirstMoveSinceItLastTookTheTransform) {
+    using Reader = Transform::MoveReader;
+    GameObject& root = engine.CreateObject("Root");
+    GameObject& middle = engine.CreateObject("Middle", &root);
+    GameObject& leaf = engine.CreateObject("Leaf", &middle);
+    GameObject& other = engine.CreateObject("Other");
+    std::vector<Transform*> drawn, simulated;
+    leaf.transform().SetMoveLog(&drawn, Reader::Drawing);
+    leaf.transform().SetMoveLog(&simulated, Reader::Physics);
+    auto take = [](std::vector<Transform*>& log, Reader reader) {
+        for (Transform* t : log) t->TakenFromMoveLog(reader);
+        log.clear();
+    };
+
+    root.transform().SetLocalPosition({1, 0, 0});  // through two ancestors
+    middle.transform().SetLocalScale({2, 2, 1});     // already noted: not again
+    EXPECT_EQ(drawn, std::vector<Transform*>{&leaf.transform()});
+    EXPECT_EQ(simulated, drawn);
+
+    // One reader taking it does not hide the next move from the other, nor from itself,
+    // although nobody read the world matrix in between.
+    take(simulated, Reader::Physics);
+    middle.transform().SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(simulated, std::vector<Transform*>{&leaf.transform()});
+    EXPECT_EQ(drawn.size(), 1u);
+    take(simulated, Reader::Physics);
+    take(drawn, Reader::Drawing);
+    leaf.SetParent(&other);  // a new parent moves it too
+    root.transform().SetLocalPosition({5, 0, 0});  // no longer an ancestor
+    EXPECT_EQ(simulated, std::vector<Transform*>{&leaf.transform()});
+    EXPECT_EQ(drawn, simulated);
+    take(simulated, Reader::Physics);
+    other.transform().SetLocalEulerAngles({0, 0, 30});
+    EXPECT_EQ(simulated.size(), 1u);
+    leaf.transform().SetMoveLog(nullptr, Reader::Physics);
+    take(drawn, Reader::Drawing);
+    leaf.transform().SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(simulated.size(), 1u);  // stopped
+    EXPECT_EQ(drawn.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lh::test

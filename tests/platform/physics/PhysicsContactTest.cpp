@@ -173,6 +173,19 @@ TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughOthersStillMeet) {
     EXPECT_TRUE(errors.Contains("layer 32 is outside 0..31"));
 }
 
+TEST_F(PhysicsTest, AColliderPutOnAnIgnoredLayerLetsThroughWhatItHeld) {
+    BoxCollider2D& ground = StaticBox("Ground", {0, 0, 0}, {4, 1}, kGround);
+    StaticBox("Floor", {0, -5, 0}, {4, 1}, kGround);
+    Rigidbody2D& ball = Ball("Ball", {0, 1, 0}, 0.25f, kPlayer);
+    Physics2D::IgnoreLayerCollision(kPlayer, kWall);
+    Steps(50);
+    EXPECT_NEAR(ball.position().y, 0.75f, 0.02f);  // resting on the ground
+
+    ground.gameObject().SetLayer(kWall);
+    Steps(60);
+    EXPECT_NEAR(ball.position().y, -4.25f, 0.02f);  // through it, onto the floor
+}
+
 TEST_F(PhysicsTest, EventsComeAfterTheStepWithTransformsMovedAndTheWorldOpenToChanges) {
     BoxCollider2D& ground = StaticBox("Ground", {0, 0, 0}, {4, 1});
     Rigidbody2D& ball = Ball("Ball", {0, 2, 0});

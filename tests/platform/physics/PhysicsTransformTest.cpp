@@ -69,6 +69,46 @@ TEST_F(PhysicsTest, ChildCollidersRideTheirBodyWithTheirOffsetAndRotation) {
     EXPECT_EQ(Physics2D::OverlapCircle({1 - 0.04f, 2.5f}, 0.05f), &hand);
 }
 
+TEST_F(PhysicsTest, CollidersFollowEveryMoveOfTheirAncestorsStepAfterStep) {
+    // A static tile two parents down, and a body's collider below an object of its own: each
+    // move, rescale or new parent above them is seen by the next step, the second move as
+    // well as the first.
+    GameObject& level = Make("Level", {0, 0, 0});
+    GameObject& row = Make("Row", {0, 0, 0}, &level);
+    GameObject& tileObject = Make("Tile", {0, 0, 0}, &row);
+    auto& tile = tileObject.AddComponent<BoxCollider2D>();
+    tile.SetSize({1, 1});
+    GameObject& body = Make("Body", {10, 0, 0});
+    body.AddComponent<Rigidbody2D>().SetIsKinematic(true);
+    GameObject& arm = Make("Arm", {0, 0, 0}, &body);
+    auto& hand = Make("Hand", {0, 0, 0}, &arm).AddComponent<CircleCollider2D>();
+    hand.SetRadius(0.3f);
+    GameObject& elsewhere = Make("Elsewhere", {0, -5, 0});
+    Steps(1);
+
+    auto found = [](Vector2 at) { return Physics2D::OverlapCircle(at, 0.05f); };
+    for (float x : {2.0f, 4.0f}) {
+        level.transform().SetLocalPosition({x, 0, 0});
+        arm.transform().SetLocalPosition({0, x, 0});
+        Steps(1);
+        EXPECT_EQ(found({x, 0}), &tile) << x;
+        EXPECT_EQ(found({10, x}), &hand) << x;
+    }
+    EXPECT_EQ(found({0, 0}), nullptr);
+    EXPECT_EQ(found({10, 0}), nullptr);
+
+    row.SetParent(&elsewhere, false);
+    arm.transform().SetLocalScale({3, 3, 1});
+    Steps(1);
+    EXPECT_EQ(found({0, -5}), &tile);
+    EXPECT_EQ(found({4, 0}), nullptr);
+    EXPECT_EQ(found({10, 4 + 0.8f}), &hand);  // its radius scaled by 3
+
+    row.transform().SetLocalScale({3, 1, 1});
+    Steps(1);
+    EXPECT_EQ(found({1.2f, -5}), &tile);
+}
+
 TEST_F(PhysicsTest, BodiesComeAndGoWithTheirObjectAndKeepTheirVelocity) {
     Rigidbody2D& rb = Ball("Runner", {0, 0, 0});
     rb.SetGravityScale(0);
