@@ -2,7 +2,8 @@
 # Ledgehop beside SuperTux (Debian's `supertux`, run only as a black box): both games in a
 # 1280x720 window under one Xvfb server, in pairs of runs that alternate which game goes first.
 # Each run holds the Right key from the moment the window shows (SuperTux: once its title card
-# is dismissed) and lasts 20 s; its frames are counted where they reach the screen by
+# is dismissed) and lasts 20 s, Ledgehop from fresh progress with the raster cache of a first
+# run; its frames are counted where they reach the screen by
 # present_shim.so (LD_PRELOAD), which gives
 #   launch   from exec to the first present,
 #   CPU      process CPU time per presented frame over 7 s of play (Ledgehop 1 s to 8 s after
@@ -68,7 +69,14 @@ run() {
     # OpenGL texture (SDL's default on X11, which would load Mesa for both games).
     [[ "$mode" == software ]] && env+=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
     if [[ "$game" == ledgehop ]]; then
-        cmd=("$ledgehop" --assets "$assets" --data-dir "$out/ledgehop-data"
+        # Fresh progress every run (a fail or a win changes what later runs show), with the
+        # raster cache the warm-up run left, as a player's second launch has it.
+        rm -rf "$out/ledgehop-run"
+        mkdir -p "$out/ledgehop-run"
+        if [[ -d "$out/ledgehop-data/raster-cache" ]]; then
+            cp -r "$out/ledgehop-data/raster-cache" "$out/ledgehop-run/"
+        fi
+        cmd=("$ledgehop" --assets "$assets" --data-dir "$out/ledgehop-run"
              --scene GamePlay --window 1280x720)
     else
         cmd=("$supertux" --window -g 1280x720 --disable-sound --disable-music)
@@ -86,9 +94,12 @@ run() {
     done
     if [[ -n "$window" ]]; then
         xdotool windowfocus "$window" 2>/dev/null || true
-        # SuperTux opens a level on its title card, which a key press ends.
+        # SuperTux opens a level on its title card, which a key press ends once it is shown.
         if [[ "$game" == supertux ]]; then
-            for _ in 1 2 3; do sleep 0.5; xdotool key space; done
+            while ! grep -q first_present "$log" 2>/dev/null && ((SECONDS - started < 10)); do
+                sleep 0.05
+            done
+            for _ in 1 2 3 4 5; do sleep 0.4; xdotool key space; done
         fi
         xdotool keydown Right
     fi
@@ -103,6 +114,8 @@ echo "side_by_side: $pairs pairs, modes: $modes, cores: ${cores:-any}, logs in $
 for mode in $modes; do
     # One run each first, not counted: files in the page cache, the game's caches made.
     run ledgehop "$mode" "$out/warm-ledgehop-$mode.log"
+    rm -rf "$out/ledgehop-data" && mkdir -p "$out/ledgehop-data"
+    [[ -d "$out/ledgehop-run/raster-cache" ]] && cp -r "$out/ledgehop-run/raster-cache" "$out/ledgehop-data/"
     run supertux "$mode" "$out/warm-supertux-$mode.log"
     for ((p = 1; p <= pairs; ++p)); do
         if ((p % 2)); then order="ledgehop supertux"; else order="supertux ledgehop"; fi
