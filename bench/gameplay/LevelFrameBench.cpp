@@ -78,7 +78,16 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// Levels 1 to 3 and the longest, level 24.
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(23)->Unit(benchmark::kMicrosecond);
+
+// The gameplay scene's load with every level root in it, the selected level's map built
+// (goal: under 150 ms).
+void BM_SceneLoad(benchmark::State& state) {
+    LevelInPlay level(static_cast<int>(state.range(0)));
+    for (auto _ : state) level.Restart();
+}
+BENCHMARK(BM_SceneLoad)->Arg(0)->Arg(23)->Unit(benchmark::kMillisecond);
 
 // A minute of play: 3600 frames from the level's start (goal: under 0.4 s).
 void BM_MinuteOfPlay(benchmark::State& state) {

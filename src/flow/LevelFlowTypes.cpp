@@ -8,6 +8,7 @@
 #include "flow/SoundManager.hpp"
 #include "flow/TouchControls.hpp"
 #include "flow/WorldEndPanel.hpp"
+#include "flow/WorldLook.hpp"
 #include "flow/timer.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
@@ -23,6 +24,7 @@ void RegisterLevelFlowTypes(TypeRegistry& registry) {
     RewardedAdButton::Register(registry);
     TouchControls::Register(registry);
     WorldEndPanel::Register(registry);
+    WorldLook::Register(registry);
 }
 
 }  // namespace lh

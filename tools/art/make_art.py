@@ -1455,14 +1455,26 @@ def wave(x, base, amp, period=50.0, phase=0.0):
     return base + amp * math.sin(2 * math.pi * (x / period) + phase)
 
 
-def dirt_flecks(s, seed, y0, y1, w=100):
+# The ground of each world: cap (grass, snow, moss), body, flecks in it and the stones of the
+# fill variant. Levels pick the world's tileset; the shapes are the same in every world.
+GROUND_LOOKS = {
+    'ground': dict(cap=GRASS, cap_d=GRASS_D, cap_hi='#b6ec8a', body=DIRT, fleck=DIRT_D,
+                   fleck_hi='#d8a06a', stone=STONE, tufts=True),
+    'snow': dict(cap='#eef5ff', cap_d='#9fb8d8', cap_hi='#ffffff', body='#8796b4', fleck='#5f6f90',
+                 fleck_hi='#c4d4ec', stone='#bfe6ff', tufts=False),
+    'cave': dict(cap='#4fc9b0', cap_d='#2a7d74', cap_hi='#a6f5e0', body='#5a4a72', fleck='#342848',
+                 fleck_hi='#8d78ad', stone='#c18cf0', tufts=True),
+}
+
+
+def dirt_flecks(s, seed, y0, y1, w=100, look=GROUND_LOOKS['ground']):
     rnd = random.Random(seed)
     for _ in range(6):
         x = rnd.uniform(12, w - 12)
         y = rnd.uniform(y0 + 6, y1 - 8)
         rx = rnd.uniform(3, 6)
-        s.ellipse(x, y, rx, rx * 0.7, fill=DIRT_D, opacity=0.55)
-        s.ellipse(x - rx * 0.3, y - rx * 0.25, rx * 0.35, rx * 0.22, fill='#d8a06a', opacity=0.6)
+        s.ellipse(x, y, rx, rx * 0.7, fill=look['fleck'], opacity=0.55)
+        s.ellipse(x - rx * 0.3, y - rx * 0.25, rx * 0.35, rx * 0.22, fill=look['fleck_hi'], opacity=0.6)
 
 
 def grass_edge(x0, x1, base, amp, period=50.0):
@@ -1474,11 +1486,12 @@ def grass_edge(x0, x1, base, amp, period=50.0):
     return out
 
 
-def ground_tile(s, cap=None):
+def ground_tile(s, cap=None, look=GROUND_LOOKS['ground']):
     w = 100
+    body_c, top_c, top_d = look['body'], look['cap'], look['cap_d']
     x0 = 6 if cap == 'left' else 0
     x1 = 94 if cap == 'right' else 100
-    body = s.lin([(0, DIRT), (1, dark(DIRT, 0.12))])
+    body = s.lin([(0, body_c), (1, dark(body_c, 0.12))])
     if cap:
         r = 12
         if cap == 'left':
@@ -1490,43 +1503,44 @@ def ground_tile(s, cap=None):
         s.line(side, 20, side, 100, **outline())
     else:
         s.rect(0, 10, w, 90, fill=body)
-    dirt_flecks(s, 11 if not cap else (12 if cap == 'left' else 13), 34, 100)
+    dirt_flecks(s, 11 if not cap else (12 if cap == 'left' else 13), 34, 100, look=look)
     # grass band with a wavy lower edge (period 50 so tiles join)
     edge = grass_edge(x0, x1, 30, 4)
     top = 'M %s 6 ' % num(float(x0)) + ' '.join('L %s %s' % (num(float(x)), num(float(y))) for x, y in edge) + \
           ' L %s 6 Z' % num(float(x1))
     if cap:
         top = rounded_poly_path([(x0, 4)] + edge + [(x1, 4)], 8)
-    s.path(top, fill=s.lin([(0, light(GRASS, 0.25)), (0.6, GRASS), (1, GRASS_D)]))
+    s.path(top, fill=s.lin([(0, light(top_c, 0.25)), (0.6, top_c), (1, top_d)]))
     s.path('M %s %s ' % (num(edge[0][0]), num(edge[0][1])) + ' '.join('L %s %s' % (num(float(x)), num(float(y)))
                                                                      for x, y in edge[1:]),
-           fill='none', stroke=GRASS_D, stroke_width=3)
+           fill='none', stroke=top_d, stroke_width=3)
     # tufts on top
-    for x in (14, 40, 64, 88):
+    for x in (14, 40, 64, 88) if look['tufts'] else ():
         if x0 < x - 8 and x + 8 < x1:
-            s.path('M %s 6 l 3 -6 l 3 6 l 3 -5 l 2 5' % (x - 5), fill=light(GRASS, 0.2), stroke=GRASS_D,
+            s.path('M %s 6 l 3 -6 l 3 6 l 3 -5 l 2 5' % (x - 5), fill=light(top_c, 0.2), stroke=top_d,
                    stroke_width=1.5, stroke_linejoin='round')
-    s.path('M %s 4 L %s 4' % (x0, x1), stroke='#b6ec8a', stroke_width=3, opacity=0.8)
+    s.path('M %s 4 L %s 4' % (x0, x1), stroke=look['cap_hi'], stroke_width=3, opacity=0.8)
     s.line(x0, 3, x1, 3, **outline())
 
 
 def gen_ground(wr):
-    for name, cap in (('ground_top', None), ('ground_top_left', 'left'), ('ground_top_right', 'right')):
+    for world, look in GROUND_LOOKS.items():
+        for name, cap in (('top', None), ('top_left', 'left'), ('top_right', 'right')):
+            s = Svg(100, 100)
+            ground_tile(s, cap, look)
+            wr.write('level/%s_%s.svg' % (world, name), s, pivot=(0.5, 0.5))
         s = Svg(100, 100)
-        ground_tile(s, cap)
-        wr.write('level/%s.svg' % name, s, pivot=(0.5, 0.5))
-    s = Svg(100, 100)
-    s.rect(0, 0, 100, 100, fill=dark(DIRT, 0.12))
-    dirt_flecks(s, 21, 0, 100)
-    wr.write('level/ground_fill.svg', s)
-    # a variant to break the repetition now and then
-    s = Svg(100, 100)
-    s.rect(0, 0, 100, 100, fill=dark(DIRT, 0.12))
-    dirt_flecks(s, 22, 0, 100)
-    for x, y, rx in ((34, 58, 8), (46, 64, 5.5), (72, 30, 4.5)):
-        s.ellipse(x, y, rx, rx * 0.72, fill=STONE, **outline(2))
-        s.ellipse(x - rx * 0.25, y - rx * 0.25, rx * 0.42, rx * 0.22, fill='#ffffff', opacity=0.5)
-    wr.write('level/ground_fill_rocks.svg', s)
+        s.rect(0, 0, 100, 100, fill=dark(look['body'], 0.12))
+        dirt_flecks(s, 21, 0, 100, look=look)
+        wr.write('level/%s_fill.svg' % world, s)
+        # a variant to break the repetition now and then
+        s = Svg(100, 100)
+        s.rect(0, 0, 100, 100, fill=dark(look['body'], 0.12))
+        dirt_flecks(s, 22, 0, 100, look=look)
+        for x, y, rx in ((34, 58, 8), (46, 64, 5.5), (72, 30, 4.5)):
+            s.ellipse(x, y, rx, rx * 0.72, fill=look['stone'], **outline(2))
+            s.ellipse(x - rx * 0.25, y - rx * 0.25, rx * 0.42, rx * 0.22, fill='#ffffff', opacity=0.5)
+        wr.write('level/%s_fill_rocks.svg' % world, s)
 
 
 def plank(s, x0, x1, y0, y1, color):
@@ -2006,18 +2020,21 @@ def tree(s, x, y, k, col):
                 s.circle(-6, -36, 7, fill=light(col, 0.25), opacity=0.7)
 
 
+def peak(s, x, top, base, half, cap, cap_y, notch, fill, snow):
+    """A mountain with a snow cap whose lower edge dips in the middle, repeated across the seam."""
+    for dx in (-BG_W, 0, BG_W):
+        s.poly([(x + dx - half, base), (x + dx, top), (x + dx + half, base)], fill=fill)
+        s.poly([(x + dx - cap, cap_y), (x + dx, top), (x + dx + cap, cap_y), (x + dx + notch, cap_y - 8),
+                (x + dx, cap_y + 4), (x + dx - notch, cap_y - 8)], fill=snow)
+
+
 def gen_background(wr):
     rnd = random.Random(3)
     # far layer on its own (transparent sky) and the near layer; and one flat image of all.
     def far(s):
         hills(s, 300, [(2, 36, 0.3), (5, 18, 1.1), (9, 8, 2.0)], '#9ccbe8')
         for i in range(3):
-            x = 140 + i * 340
-            for dx in (-BG_W, 0, BG_W):
-                s.poly([(x + dx - 90, 330), (x + dx, 200 + i * 12), (x + dx + 90, 330)], fill='#86b6d8')
-                s.poly([(x + dx - 24, 252 + i * 9), (x + dx, 200 + i * 12), (x + dx + 24, 252 + i * 9),
-                        (x + dx + 10, 244 + i * 9), (x + dx, 256 + i * 9), (x + dx - 10, 244 + i * 9)],
-                       fill='#f4faff')
+            peak(s, 140 + i * 340, 200 + i * 12, 330, 90, 24, 252 + i * 9, 10, '#86b6d8', '#f4faff')
 
     def mid(s):
         prof = hills(s, 380, [(3, 22, 0.7), (4, 12, 2.2), (7, 6, 0.4)],
@@ -2067,6 +2084,87 @@ def gen_background(wr):
     mid(s)
     near(s)
     wr.write('background/bg_near.svg', s, extra={'wrap': 'repeat-x', 'layer': 2})
+
+
+def pine(s, x, y, k, col, snow=None):
+    for dx in (-BG_W, 0, BG_W):
+        if -80 < x + dx < BG_W + 80:
+            with s.group(transform='translate(%s %s) scale(%s)' % (num(float(x + dx)), num(float(y)),
+                                                                   num(float(k)))):
+                s.rect(-3, -10, 6, 12, fill='#5b4030')
+                for i, (w, h) in enumerate(((22, 20), (17, 18), (12, 16))):
+                    top = -10 - 14 * i - h
+                    s.poly([(-w, -10 - 14 * i), (0, top), (w, -10 - 14 * i)], fill=col)
+                    if snow:
+                        s.poly([(-w * 0.45, top + h * 0.45), (0, top), (w * 0.45, top + h * 0.45)], fill=snow)
+
+
+def crystal(s, x, y, k, col):
+    for dx in (-BG_W, 0, BG_W):
+        if -60 < x + dx < BG_W + 60:
+            with s.group(transform='translate(%s %s) scale(%s)' % (num(float(x + dx)), num(float(y)),
+                                                                   num(float(k)))):
+                s.circle(0, -14, 22, fill=s.rad([(0, col, 0.45), (1, col, 0)]))
+                s.poly([(-8, 0), (-4, -26), (0, -34), (4, -26), (8, 0)], fill=col, stroke=dark(col, 0.3),
+                       stroke_width=2)
+                s.poly([(6, 0), (12, -16), (16, -12), (14, 0)], fill=light(col, 0.2), stroke=dark(col, 0.3),
+                       stroke_width=2)
+                s.line(-1, -4, -1, -26, stroke='#ffffff', stroke_width=2, opacity=0.6)
+
+
+def gen_world_backgrounds(wr):
+    """The backgrounds of the snow world and the night-cave world, drawn like the grass one."""
+    rnd = random.Random(5)
+    s = Svg(BG_W, BG_H, 'bg')
+    s.rect(0, 0, BG_W, BG_H, fill=s.lin([(0, '#8fb6de'), (0.6, '#c9def2'), (1, '#eef5fc')]))
+    s.circle(780, 120, 80, fill=s.rad([(0, '#ffffff', 0.8), (1, '#ffffff', 0)]))
+    s.circle(780, 120, 38, fill='#fdfdf4', stroke='#e8eef8', stroke_width=5)
+    for i in range(5):
+        cloud(s, (i + 0.4) * BG_W / 5 + rnd.uniform(-40, 40), 70 + rnd.uniform(0, 90), rnd.uniform(0.7, 1.2), 0.8)
+    hills(s, 300, [(2, 40, 0.5), (5, 22, 1.4), (11, 9, 0.2)], '#a9bfdc')
+    for i in range(4):
+        peak(s, 110 + i * 260, 180 + i * 10, 340, 110, 34, 235 + i * 7, 12, '#93abcf', '#ffffff')
+    prof = hills(s, 380, [(3, 20, 0.4), (4, 12, 1.9), (7, 6, 0.8)], s.lin([(0, '#f4f8ff'), (1, '#c7d6ea')]),
+                 edge='#9fb2cf')
+    for i in range(11):
+        x = (i + 0.5) * BG_W / 11 + rnd.uniform(-25, 25)
+        y = min(p[1] for p in prof if abs(p[0] - x) < 10) + 6
+        pine(s, x, y, rnd.uniform(0.9, 1.3), '#2f6a5a', snow='#f4f8ff')
+    hills(s, 455, [(2, 14, 1.5), (6, 7, 0.3), (8, 4, 2.1)], s.lin([(0, '#ffffff'), (1, '#d5e2f2')]),
+          edge='#aabdd8')
+    for _ in range(60):
+        x, y = rnd.uniform(0, BG_W), rnd.uniform(0, BG_H * 0.85)
+        s.circle(x, y, rnd.uniform(1.5, 3.5), fill='#ffffff', opacity=0.85)
+    wr.write('background/background_snow.svg', s, extra={'wrap': 'repeat-x'})
+
+    rnd = random.Random(7)
+    s = Svg(BG_W, BG_H, 'bg')
+    s.rect(0, 0, BG_W, BG_H, fill=s.lin([(0, '#120d2e'), (0.6, '#2b1f55'), (1, '#45307a')]))
+    for _ in range(70):
+        x, y = rnd.uniform(0, BG_W), rnd.uniform(0, BG_H * 0.55)
+        s.circle(x, y, rnd.uniform(0.8, 2.2), fill='#fff8d8', opacity=rnd.uniform(0.5, 1.0))
+    s.circle(240, 100, 70, fill=s.rad([(0, '#fff6cc', 0.5), (1, '#fff6cc', 0)]))
+    s.circle(240, 100, 32, fill='#fff3c2', stroke='#e8d89a', stroke_width=4)
+    s.circle(252, 92, 26, fill='#2b1f55', opacity=0.35)
+    hills(s, 290, [(3, 44, 0.9), (7, 20, 0.1), (13, 8, 1.3)], '#3a2c66')
+    prof = hills(s, 370, [(4, 26, 0.2), (5, 12, 1.6), (9, 6, 0.6)], s.lin([(0, '#4b3a78'), (1, '#2e2350')]),
+                 edge='#221a3d')
+    for i in range(10):
+        x = (i + 0.5) * BG_W / 10 + rnd.uniform(-25, 25)
+        y = min(p[1] for p in prof if abs(p[0] - x) < 10) + 8
+        crystal(s, x, y, rnd.uniform(0.7, 1.2), ('#4fc9b0', '#c18cf0', '#7fb2ff')[i % 3])
+    # the cave mouth's roof hangs over the near floor
+    for i in range(16):
+        x = (i + 0.5) * BG_W / 16
+        h = 30 + 40 * abs(math.sin(i * 1.7))
+        s.poly([(x - 30, 0), (x, h), (x + 30, 0)], fill='#1b1433')
+    hills(s, 455, [(2, 12, 0.7), (6, 6, 1.9), (8, 4, 0.5)], s.lin([(0, '#3b2f5e'), (1, '#1e1838')]),
+          edge='#4fc9b0')
+    for i in range(12):
+        x = (i + 0.5) * BG_W / 12
+        y = 470 + rnd.uniform(0, 25)
+        s.circle(x, y, 5, fill=s.rad([(0, '#a6f5e0', 0.9), (1, '#a6f5e0', 0)]))
+    wr.write('background/background_caves.svg', s, extra={'wrap': 'repeat-x'})
 
 
 # ---------------------------------------------------------------------------
@@ -2490,7 +2588,7 @@ GENERATORS = {
     'app_icon': gen_app_icon, 'ground': gen_ground, 'platform': gen_platform, 'coin': gen_coin, 'enemy': gen_enemy, 'tnt': gen_tnt,
     'door': gen_door, 'checkpoint': gen_checkpoint, 'hand_pickup': gen_hand_pickup, 'markers': gen_markers,
     'jump_tile': gen_jump_tile, 'double_jump_pad': gen_double_jump_pad, 'shaking_tile': gen_shaking_tile,
-    'hidden_tile': gen_hidden_tile, 'background': gen_background, 'particles': gen_particles,
+    'hidden_tile': gen_hidden_tile, 'background': gen_background, 'world_backgrounds': gen_world_backgrounds, 'particles': gen_particles,
     'panels': gen_panels, 'buttons': gen_buttons, 'icons': gen_icons,
 }
 

@@ -78,7 +78,7 @@ void AttemptRunner::Pointer(RecordedEvent::Kind kind) {
 }
 
 // The rules of a plain player who holds run: jump when the ground ends a step ahead, when a
-// wall stands just ahead, or when an enemy or an explosive is close ahead.
+// wall stands just ahead, or when an enemy or an explosive is about a unit ahead.
 bool AttemptRunner::RulesWantJump(const PlayerController& player, Vector3 feet) const {
     if (!player.isGrounded || player.isclimbing) return false;
     static const LayerMask ground = LayerMask::GetMask({"Ground", "JumpTile"});
@@ -89,7 +89,7 @@ bool AttemptRunner::RulesWantJump(const PlayerController& player, Vector3 feet) 
         return true;
     if (solid(Physics2D::OverlapCircleAll({feet.x + 0.7f, feet.y + 0.8f}, 0.3f, ground)))
         return true;
-    for (Collider2D* c : Physics2D::OverlapCircleAll({feet.x + 1.6f, feet.y + 0.5f}, 0.7f)) {
+    for (Collider2D* c : Physics2D::OverlapCircleAll({feet.x + 1.1f, feet.y + 0.5f}, 0.5f)) {
         const std::string& tag = c->gameObject().tag();
         if (tag == "Enemy" || tag == "TNT") return true;
     }

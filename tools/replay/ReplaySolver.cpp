@@ -78,6 +78,34 @@ public:
         return a.end > b.end;
     }
 
+    // Of the candidates that do better than `current`, those about as good as the best of them,
+    // and of these the middle one of the longest run of neighbours: a jump with room either side
+    // rather than one that works at a single frame (such as a jump out of a pit the character
+    // fell into, which a frame either way turns into a death).
+    static std::optional<std::size_t> Widest(const std::vector<Outcome>& results,
+                                             const Outcome& current) {
+        std::optional<std::size_t> top;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            if (Better(results[i], top ? results[*top] : current)) top = i;
+        if (!top) return std::nullopt;
+        const Outcome& best = results[*top];
+        auto good = [&](const Outcome& r) {
+            if (!Better(r, current)) return false;
+            if (best.won) return r.won && r.padLaunch == best.padLaunch;
+            return !r.won && r.maxX >= best.maxX - 0.3f;
+        };
+        std::size_t runStart = 0, bestStart = *top, bestLength = 0;
+        for (std::size_t i = 0; i <= results.size(); ++i) {
+            if (i < results.size() && good(results[i])) continue;
+            if (i - runStart > bestLength) {
+                bestLength = i - runStart;
+                bestStart = runStart;
+            }
+            runStart = i + 1;
+        }
+        return bestLength ? bestStart + bestLength / 2 : *top;
+    }
+
     // Jumps added one at a time before each death, from a state saved at the earliest candidate.
     std::optional<Outcome> Solve(Plan& plan) const {
         Outcome best = Run(plan);
@@ -103,11 +131,8 @@ public:
                     base->plan().jumps.insert(candidates[static_cast<std::size_t>(i)]);
                     return base->Finish();
                 });
-                for (std::size_t i = 0; i < results.size(); ++i)
-                    if (Better(results[i], pickOutcome)) {
-                        pickOutcome = results[i];
-                        pick = i;
-                    }
+                pick = Widest(results, best);
+                if (pick) pickOutcome = results[*pick];
             }
             if (!pick) {
                 // No single jump helps: drop the last jump before the death and try again.
@@ -147,10 +172,14 @@ public:
         return found;
     }
 
-    // How far each jump of a winning plan may move, the others kept, and still win: the input
-    // with the fewest frames of slack either way.
-    void Slack(const Plan& plan, Figures& fig) const {
-        const std::vector<long> jumps(plan.jumps.begin(), plan.jumps.end());
+    // For each jump of a winning plan in turn, the others kept: which shifts of up to kWindow
+    // frames either way still win. With `centre` each jump moves to the middle of its window
+    // (the search keeps the first jump that works, often at the edge of its window, and a
+    // recording with room either side survives small changes of timing); the figures are the
+    // window of the jump with the fewest frames of slack.
+    void Slack(Plan& plan, Figures& fig, bool centre) const {
+        std::vector<long> jumps(plan.jumps.begin(), plan.jumps.end());
+        fig.slack = -1;
         for (std::size_t k = 0; k < jumps.size(); ++k) {
             Plan without = plan;
             without.jumps.erase(jumps[k]);
@@ -177,6 +206,19 @@ public:
             long earlier = 0, later = 0;
             while (earlier < kWindow && wins[static_cast<std::size_t>(kWindow - earlier - 1)]) ++earlier;
             while (later < kWindow && wins[static_cast<std::size_t>(kWindow + later + 1)]) ++later;
+            if (std::getenv("SOLVER_DEBUG")) {
+                std::string w;
+                for (bool b : wins) w += b ? '1' : '0';
+                std::printf("    jump %ld: %s\n", jumps[k], w.c_str());
+            }
+            if (centre && later != earlier) {
+                const long move = (later - earlier) / 2;
+                plan.jumps.erase(jumps[k]);
+                jumps[k] += move;
+                plan.jumps.insert(jumps[k]);
+                earlier += move;
+                later -= move;
+            }
             if (fig.slack < 0 || earlier + later < fig.slack) {
                 fig.slack = earlier + later;
                 fig.slackEarlier = earlier;
@@ -189,6 +231,7 @@ public:
     void Rules(Figures& fig) const {
         Plan plan;
         plan.rules = true;
+        plan.usePads = true;
         plan.revives = kRuleRevives;
         Outcome o = Run(plan);
         fig.ruleDeaths = o.deaths;
@@ -287,18 +330,25 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
         Solver solver(assets, n - 1, seed, pool);
         Plan plan;
         auto found = solver.Search(plan);
+        Figures fig;
+        if (found) {
+            // Centred once, then measured: a move of one jump can shift the windows of later
+            // ones, so the figures come from a second pass over the centred plan.
+            solver.Slack(plan, fig, true);
+            solver.Slack(plan, fig, false);
+            found = solver.Run(plan);
+        }
         const auto replays = assets / "replays";
-        if (!found || !solver.Record(plan, false, replays / ("level" + std::to_string(n) + ".json"))) {
+        if (!found || !found->won ||
+            !solver.Record(plan, false, replays / ("level" + std::to_string(n) + ".json"))) {
             std::fprintf(stderr, "replay_solver: no winning inputs found for level %d\n", n);
             ++failures;
             continue;
         }
-        Figures fig;
         fig.level = n;
         fig.seconds = static_cast<double>(found->end - AttemptRunner::kTail) / 60.0;
         fig.jumps = static_cast<int>(plan.jumps.size());
         fig.padWaits = found->padWaits;
-        solver.Slack(plan, fig);
         solver.Rules(fig);
         std::printf("replay_solver: level %d: %.1f s, %d jumps, %d pad waits, slack %ld (-%ld/+%ld), "
                     "rule-following player died %d times%s\n",

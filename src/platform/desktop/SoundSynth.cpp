@@ -553,11 +553,22 @@ double Whoosh(Mix& m, Params& p) {
     return 0.55;
 }
 
-/// An 8-bar chiptune loop in C major (C G Am F | C G F G): a pulse-wave melody, a triangle
-/// bass, a quiet arpeggio and a little drum kit.
+/// An 8-bar chiptune loop (C G Am F | C G F G): a pulse-wave melody, a triangle bass, a quiet
+/// arpeggio and a little drum kit. Style 0 is the grass hills' tune in C major; style 1 (snow)
+/// moves it to D lydian with a bell lead and a lighter kit; style 2 (night caves) moves it to
+/// B-flat minor with a soft sine lead and its echo, a low bass and a sparse kit.
 double Music(Mix& m, Params& p) {
     double tempo = p.Get("tempo", 120, 40, 240);
+    const int style = static_cast<int>(std::lround(p.Get("style", 0, 0, 2)));
     const double beat = 60.0 / tempo, bar = 4 * beat;
+    // The tune's notes in the style's key and mode: C major degrees moved (F up for lydian; E, A
+    // and B down for minor), then the whole transposed.
+    auto key = [style](double note) {
+        const int pc = static_cast<int>(note) % 12;
+        if (style == 1) return note + 2 + (pc == 5 ? 1 : 0);
+        if (style == 2) return note - 2 - ((pc == 4 || pc == 9 || pc == 11) ? 1 : 0);
+        return note;
+    };
     struct Tone {
         double at, length, note;
     };
@@ -579,47 +590,72 @@ double Music(Mix& m, Params& p) {
     for (int b = 0; b < bars; ++b) {
         const int k = b % 8;
         const double t0 = b * bar;
-        for (const Tone& t : melody[static_cast<std::size_t>(k)])
-            m.Add({.start = t0 + t.at * beat,
-                   .length = t.length * beat * 0.92,
-                   .freq = Midi(t.note),
-                   .wave = Wave::Square,
-                   .volume = 0.22,
-                   .attack = 0.004,
-                   .release = 0.04,
-                   .decay = 1.2,
-                   .duty = 0.25,
-                   .vibrato = t.length >= 1.5 ? 0.12 : 0});
+        for (const Tone& t : melody[static_cast<std::size_t>(k)]) {
+            if (style == 0) {
+                m.Add({.start = t0 + t.at * beat,
+                       .length = t.length * beat * 0.92,
+                       .freq = Midi(t.note),
+                       .wave = Wave::Square,
+                       .volume = 0.22,
+                       .attack = 0.004,
+                       .release = 0.04,
+                       .decay = 1.2,
+                       .duty = 0.25,
+                       .vibrato = t.length >= 1.5 ? 0.12 : 0});
+                continue;
+            }
+            const double f = Midi(key(t.note));
+            for (int echo = 0; echo < (style == 2 ? 2 : 1); ++echo)  // the cave answers once
+                m.Add({.start = t0 + (t.at + echo * 0.75) * beat,
+                       .length = t.length * beat * 0.95,
+                       .freq = f,
+                       .wave = style == 1 ? Wave::Triangle : Wave::Sine,
+                       .volume = (style == 1 ? 0.3 : 0.32) * (echo ? 0.35 : 1.0),
+                       .attack = style == 1 ? 0.002 : 0.03,
+                       .release = 0.08,
+                       .decay = style == 1 ? 2.0 : 0.6,
+                       .vibrato = style == 2 ? 0.1 : 0});
+            if (style == 1)  // a bell an octave up
+                m.Add({.start = t0 + t.at * beat,
+                       .length = beat * 0.9,
+                       .freq = f * 2,
+                       .wave = Wave::Sine,
+                       .volume = 0.12,
+                       .attack = 0.001,
+                       .release = 0.05,
+                       .decay = 5});
+        }
         for (int q = 0; q < 4; ++q) {  // bass: root on the beat, octave on the off-beat
             m.Add({.start = t0 + q * beat,
                    .length = beat * 0.45,
-                   .freq = Midi(roots[k]),
+                   .freq = Midi(key(roots[k]) - (style == 2 ? 12 : 0)),
                    .wave = Wave::Triangle,
                    .volume = 0.42,
                    .attack = 0.003,
                    .release = 0.03});
             m.Add({.start = t0 + (q + 0.5) * beat,
                    .length = beat * 0.4,
-                   .freq = Midi(roots[k] + 12),
+                   .freq = Midi(key(roots[k]) + 12),
                    .wave = Wave::Triangle,
-                   .volume = 0.3,
+                   .volume = style == 2 ? 0.12 : 0.3,
                    .attack = 0.003,
                    .release = 0.03});
         }
         for (int s = 0; s < 16; ++s) {  // arpeggio in sixteenths
-            double note = chords[static_cast<std::size_t>(k)][static_cast<std::size_t>(s % 3)] + 12;
+            double note = key(chords[static_cast<std::size_t>(k)][static_cast<std::size_t>(s % 3)] + 12);
+            if (style == 2 && s % 2) continue;
             m.Add({.start = t0 + s * beat / 4,
                    .length = beat / 4 * 0.8,
                    .freq = Midi(note),
                    .wave = Wave::Square,
-                   .volume = 0.05,
+                   .volume = style == 1 ? 0.08 : 0.05,
                    .attack = 0.002,
                    .release = 0.02,
                    .decay = 8,
                    .duty = 0.125});
         }
         for (int e = 0; e < 8; ++e)  // hi-hat on every eighth, the off-beats louder
-            m.Add({.start = t0 + e * beat / 2,
+            if (style != 2 || e % 4 == 2) m.Add({.start = t0 + e * beat / 2,
                    .length = 0.03,
                    .wave = Wave::Noise,
                    .volume = e % 2 ? 0.12 : 0.07,
@@ -629,7 +665,7 @@ double Music(Mix& m, Params& p) {
                    .cutoff = 9000,
                    .seed = static_cast<std::uint32_t>(100 + e)});
         for (int q : {0, 2})  // kick
-            m.Add({.start = t0 + q * beat,
+            if (style != 1 || q == 0) m.Add({.start = t0 + q * beat,
                    .length = 0.14,
                    .freq = 110,
                    .freqEnd = 45,
@@ -638,7 +674,7 @@ double Music(Mix& m, Params& p) {
                    .release = 0.03,
                    .decay = 18});
         for (int q : {1, 3})  // snare
-            m.Add({.start = t0 + q * beat,
+            if (style != 2 || q == 3) m.Add({.start = t0 + q * beat,
                    .length = 0.12,
                    .wave = Wave::Noise,
                    .volume = 0.22,

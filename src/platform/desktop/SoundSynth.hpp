@@ -25,7 +25,7 @@ public:
     /// The generators and the parameters each accepts (all optional):
     /// click {pitch}, toggle {pitch}, coin {pitch}, jump {from, to}, explosion {seed},
     /// footsteps {steps}, fanfare {root}, fail {root}, sparkle {root}, loose {root},
-    /// celebration {variant}, whoosh {seed}, music {tempo}. Pitches and roots are in hertz,
+    /// celebration {variant}, whoosh {seed}, music {tempo, style: 0 grass, 1 snow, 2 caves}. Pitches and roots are in hertz,
     /// tempo in beats per minute; looping generators (footsteps, music) wrap their tails to the
     /// start so the loop has no seam.
     static const std::vector<std::string_view>& Generators();

@@ -14,6 +14,7 @@
 #include "platform/core/JsonText.hpp"
 #include "platform/core/SceneError.hpp"
 #include "platform/core/TypeRegistry.hpp"
+#include "platform/scene_io/DeferredLevel.hpp"
 
 namespace lh {
 
@@ -616,6 +617,11 @@ void RegisterTiledLevels(SceneLoader& loader) {
     loader.AddObjectKey("level", [&loader](GameObject& object, const nlohmann::json& value,
                                            SceneLoader::ChildBuilder& builder) {
         if (!value.is_string()) builder.Fail("expected the path of a Tiled map (.tmj)");
+        // A root left inactive builds its map when it is first activated.
+        if (!object.activeSelf()) {
+            object.AddComponent<DeferredLevel>().map = value.get<std::string>();
+            return;
+        }
         BuildTiledLevel(loader, value.get<std::string>(), object, builder);
     });
 }

@@ -23,15 +23,35 @@ std::vector<std::filesystem::path> ShippedReplays() {
     return out;
 }
 
-TEST(ShippedReplays, EachHoldsItsExpectation) {
+TEST(ShippedReplays, ThereIsOneWinPerLevelAndARevivalPerWorld) {
     auto replays = ShippedReplays();
     ASSERT_FALSE(replays.empty()) << "no recordings in " << (AssetsDir() / "replays");
-    for (const auto& file : replays) {
-        CommandLine cl;
-        cl.replay = file;
-        EXPECT_EQ(RunReplay(cl, AssetsDir()), 0) << file.filename();
-    }
+    int levels = 0;
+    while (std::filesystem::exists(AssetsDir() / "levels" /
+                                   ("level" + std::to_string(levels + 1) + ".tmj")))
+        ++levels;
+    int revivals = 0;
+    for (const auto& file : replays) revivals += file.stem().string().ends_with("_revive");
+    for (int n = 1; n <= levels; ++n)
+        EXPECT_TRUE(std::filesystem::exists(AssetsDir() / "replays" /
+                                            ("level" + std::to_string(n) + ".json")))
+            << "level " << n << " has no replay";
+    EXPECT_GE(revivals, 3) << "a revival through the rewarded ad in each world";
 }
+
+// One test per recording, so that ctest plays them side by side.
+class ShippedReplay : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(ShippedReplay, HoldsItsExpectation) {
+    CommandLine cl;
+    cl.replay = GetParam();
+    EXPECT_EQ(RunReplay(cl, AssetsDir()), 0) << GetParam().filename();
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ShippedReplay, ::testing::ValuesIn(ShippedReplays()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             return info.param.stem().string();
+                         });
 
 TEST(ShippedReplays, ARecordingThatExpectsTheWrongEndFails) {
     auto dir = std::filesystem::temp_directory_path() / "ledgehop-replay-files-test";

@@ -56,8 +56,8 @@ TEST(SoundSynth, EveryClipOfTheGameLoadsAndSoundsForItsWholeLength) {
         ++clips;
     }
     // buttonClick, toggle, LevelClear, levelfail, jump, coinpick, parti, explosion, unlock,
-    // footsteps, loose, three celebrations and the music.
-    EXPECT_EQ(clips, 15);
+    // footsteps, loose, three celebrations and the music of the three worlds.
+    EXPECT_EQ(clips, 17);
 }
 
 TEST(SoundSynth, ClipsHaveTheShapeTheirNamesPromise) {
@@ -89,9 +89,16 @@ TEST(SoundSynth, LoopsJoinWithoutASeam) {
             steepest = std::max(steepest, std::abs(int(pcm[i]) - int(pcm[i - 1])));
         EXPECT_LE(jump, steepest) << generator;
     }
-    auto music = Make("music", 16.0f);
-    EXPECT_GT(Rms(music, 0, 2), 0.05);
-    EXPECT_GT(Rms(music, 14, 16), 0.05) << "the tune plays to the loop's end";
+    for (int style : {0, 1, 2}) {
+        auto music = Make("music", 16.0f, {{"style", style}});
+        EXPECT_LE(std::abs(int(music.back()) - int(music.front())), 2000) << "style " << style;
+        EXPECT_GT(Rms(music, 0, 2), 0.05) << "style " << style;
+        EXPECT_GT(Rms(music, 14, 16), 0.05) << "the tune of style " << style << " plays to the end";
+    }
+    // Each world has a tune of its own; style 0 is the tune without the parameter.
+    EXPECT_EQ(Make("music", 4.0f), Make("music", 4.0f, {{"style", 0}}));
+    EXPECT_NE(Make("music", 4.0f, {{"style", 1}}), Make("music", 4.0f, {{"style", 2}}));
+    EXPECT_NE(Make("music", 4.0f), Make("music", 4.0f, {{"style", 1}}));
 }
 
 TEST(SoundSynth, SameRequestSameSamplesAndParametersChangeThem) {

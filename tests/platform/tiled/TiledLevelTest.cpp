@@ -205,5 +205,38 @@ TEST_F(TiledLevelTest, BrokenMapsFailNamingFileLayerObjectAndProperty) {
     fs::remove_all(copy);
 }
 
+// A level root left inactive builds its map when it is first activated (under a child "Map"),
+// once; a map that cannot be built then is logged naming it and leaves the root empty.
+std::string LoadInactive(Engine& engine, const std::string& map) {
+    return SceneLoader::Of(engine).BuildObjects(
+        nlohmann::json::array({{{"name", "Level"}, {"active", false}, {"level", map}}}), "test");
+}
+
+std::size_t DeferredSprites(Engine& engine) {
+    return engine.FindIncludingInactive("Level")->GetComponentsInChildren<SpriteRenderer>(true).size();
+}
+
+TEST_F(TiledLevelTest, AnInactiveRootBuildsItsMapWhenFirstActivated) {
+    ASSERT_EQ(LoadInactive(engine, "levels/test.tmj"), "");
+    EXPECT_EQ(DeferredSprites(engine), 0u) << "nothing of the map before the root is activated";
+    engine.FindIncludingInactive("Level")->SetActive(true);
+    ASSERT_NE(engine.Find("Level/Map/Ground"), nullptr);
+    const std::size_t built = DeferredSprites(engine);
+    EXPECT_EQ(built, 10u);
+    // Off and on again: the map is built once.
+    engine.FindIncludingInactive("Level")->SetActive(false);
+    engine.FindIncludingInactive("Level")->SetActive(true);
+    EXPECT_EQ(DeferredSprites(engine), built);
+}
+
+TEST_F(TiledLevelTest, AMapThatCannotBeBuiltIsLoggedNamingItWhenActivated) {
+    LogCapture log;
+    ASSERT_EQ(LoadInactive(engine, "levels/missing.tmj"), "");
+    engine.FindIncludingInactive("Level")->SetActive(true);
+    EXPECT_EQ(DeferredSprites(engine), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("levels/missing.tmj"));
+}
+
 }  // namespace
 }  // namespace lh

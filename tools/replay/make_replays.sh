@@ -1,0 +1,19 @@
+#!/bin/sh
+# Regenerates every level, every replay and the tables of assets/levels/README.md:
+#   tools/replay/make_replays.sh [BUILD_DIR] [-- replay_solver options, e.g. --levels 4-8]
+# The levels come from make_levels.py, the replays (one win per level, and a win after a death
+# and a revival through the rewarded ad for the second level of each world) and the
+# difficulty figures from the replay solver, the tables from the levels and the figures.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build}
+[ $# -gt 0 ] && shift
+[ "${1:-}" = "--" ] && shift
+python3 "$here/make_levels.py"
+cmake --build "$build" --target replay_solver
+# The second level of each world: the first one a death can come in once its mechanic is known.
+revive=$(python3 -c "import json,sys; print(','.join(str(w['first'] + 1) for w in json.load(open(sys.argv[1]))['worlds']))" "$root/assets/levels/worlds.json")
+"$build/tools/replay/replay_solver" --all --revive-levels "$revive" \
+    --figures "$root/assets/levels/difficulty.json" "$@"
+python3 "$here/make_levels.py" --tables
