@@ -25,10 +25,12 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     m_emitting = false;
+    m_skipped = 0;
     Clear();
 }
 
 void ParticleSystem::Play() {
+    CatchUp();
     if (m_emitting) return;
     m_emitting = true;
     m_cycleTime = 0;
@@ -37,14 +39,37 @@ void ParticleSystem::Play() {
     EmitBursts(0, 0);
 }
 
-void ParticleSystem::Stop() { m_emitting = false; }
+void ParticleSystem::Stop() {
+    CatchUp();
+    m_emitting = false;
+}
 
-void ParticleSystem::Clear() { m_particles.clear(); }
+void ParticleSystem::Clear() {
+    m_particles.clear();
+    Emptied();
+}
+
+void ParticleSystem::Emptied() {
+    if (!m_anyEmitted) return;
+    m_anyEmitted = false;
+    ++m_boundsVersion;
+}
 
 void ParticleSystem::Emit(int count) {
+    CatchUp();
     if (count <= 0) return;
     Transform& t = transform();
     Vector3 origin = t.Position();
+    if (!m_anyEmitted) {
+        m_emittedLow = m_emittedHigh = origin.xy();
+        m_anyEmitted = true;
+        ++m_boundsVersion;
+    } else if (origin.x < m_emittedLow.x || origin.y < m_emittedLow.y ||
+               origin.x > m_emittedHigh.x || origin.y > m_emittedHigh.y) {
+        m_emittedLow = {std::min(m_emittedLow.x, origin.x), std::min(m_emittedLow.y, origin.y)};
+        m_emittedHigh = {std::max(m_emittedHigh.x, origin.x), std::max(m_emittedHigh.y, origin.y)};
+        ++m_boundsVersion;
+    }
     float baseAngle = t.EulerAngles().z;
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> turn(0.0f, 360.0f);
@@ -74,6 +99,7 @@ void ParticleSystem::EmitBursts(float from, float to) {
 }
 
 void ParticleSystem::Step(float dt) {
+    CatchUp();
     if (dt <= 0) return;
     // Move and age what lives, then drop what ended, then emit.
     Vector3 fall{0, -kGravity * gravityModifier * dt, 0};
@@ -89,6 +115,7 @@ void ParticleSystem::Step(float dt) {
         }
     }
     std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime - 1e-6f; });
+    if (m_particles.empty()) Emptied();
     if (!m_emitting) return;
 
     float from = m_cycleTime, to = m_cycleTime + dt;
@@ -114,6 +141,53 @@ void ParticleSystem::Step(float dt) {
     if (n > 0) {
         m_rateCarry -= n;
         Emit(n);
+    }
+}
+
+float ParticleSystem::Reach() const {
+    const float life = std::max(0.0f, startLifetime);
+    const float fall = 0.5f * kGravity * std::abs(gravityModifier) * life * life;
+    float aspect = 1;
+    if (sprite && sprite->pixelSize().x > 0) aspect = sprite->pixelSize().y / sprite->pixelSize().x;
+    // A drawn particle is a size by size * aspect quad about its position.
+    return std::abs(startSpeed) * life + fall + std::abs(shapeRadius) +
+           std::abs(startSize) * std::max(1.0f, aspect);
+}
+
+void ParticleSystem::Bounds(Vector2& lower, Vector2& upper) const {
+    const Vector2 at = transform().Position().xy();
+    lower = upper = at;
+    if (m_anyEmitted) {
+        lower = {std::min(lower.x, m_emittedLow.x), std::min(lower.y, m_emittedLow.y)};
+        upper = {std::max(upper.x, m_emittedHigh.x), std::max(upper.y, m_emittedHigh.y)};
+    }
+    const float reach = Reach();
+    lower = lower - Vector2{reach, reach};
+    upper = upper + Vector2{reach, reach};
+}
+
+void ParticleSystem::SkipStep(float dt) {
+    if (dt <= 0) return;
+    m_skipped += dt;
+    m_skipStep = dt;
+}
+
+void ParticleSystem::CatchUp() {
+    if (m_skipped <= 0) return;
+    float left = m_skipped;
+    m_skipped = 0;
+    // What was emitted more than a lifetime (and a step) ago is gone: skip it outright.
+    const float kept = std::min(left, std::max(0.0f, startLifetime) + m_skipStep);
+    if (left > kept && CanSkipSteps()) {
+        m_particles.clear();
+        Emptied();
+        m_cycleTime = std::fmod(m_cycleTime + (left - kept), duration);
+        left = kept;
+    }
+    while (left > 0) {
+        const float dt = std::min(m_skipStep, left);
+        Step(dt);
+        left -= dt;
     }
 }
 

@@ -40,7 +40,8 @@ struct Particle {
 /// Emits particles at its object's position when played. Particles live in world space: moving
 /// the object (to play the effect somewhere else) leaves emitted particles where they are.
 /// Simulated each frame, after Update, by the frame's scaled duration while live; stopping being
-/// live stops it and clears its particles.
+/// live stops it and clears its particles. A looping system that no camera sees may skip its
+/// steps and catch up when it comes into view (see CanSkipSteps).
 class ParticleSystem : public Behaviour {
 public:
     /// World gravity for gravityModifier 1, in world units per second squared (downward).
@@ -108,6 +109,26 @@ public:
     /// Advances the simulation by `dt` seconds; RenderWorld calls it for live systems.
     void Step(float dt);
 
+    /// Farthest a particle gets in its lifetime from the emitter's position when it left, in
+    /// world units, its drawn half size included (from the fields as they are now).
+    float Reach() const;
+    /// World box that holds every particle now alive and every one the system can emit before
+    /// its object moves again: where they left, grown by Reach.
+    void Bounds(Vector2& lower, Vector2& upper) const;
+    /// Changes whenever the box of where the live particles left changes (not with moves of
+    /// the object itself, which a move log tells).
+    unsigned BoundsVersion() const { return m_boundsVersion; }
+    /// True when skipping steps cannot show: a looping cycle that emits, looks the same from
+    /// any of its times once a lifetime has passed, and nothing in play reads its particles.
+    bool CanSkipSteps() const { return looping && m_emitting && duration > 0; }
+    /// Leaves `dt` seconds unsimulated (RenderWorld, for a skippable system no camera sees).
+    /// They are caught up when the system is next stepped, drawn, played, stopped or emits.
+    void SkipStep(float dt);
+    /// Simulates the skipped time: only its last lifetime, since particles of earlier ones are
+    /// gone by now; the cycle's time moves on by all of it. The particles then are those that
+    /// stepping throughout would have drawn from the same distributions.
+    void CatchUp();
+
     /// Seeds the generator and makes the system known to the render world.
     void Awake() override;
     /// Plays when playOnAwake.
@@ -117,12 +138,19 @@ public:
 
 private:
     void EmitBursts(float from, float to);
+    void Emptied();
 
     std::vector<Particle> m_particles;
     std::mt19937 m_random;
     bool m_emitting = false;
     float m_cycleTime = 0;
     double m_rateCarry = 0;  // fraction of a particle the rate owes to the next step
+    // The box of the emitter's positions when the live particles left; empty without any.
+    Vector2 m_emittedLow, m_emittedHigh;
+    bool m_anyEmitted = false;
+    unsigned m_boundsVersion = 0;
+    float m_skipped = 0;   // seconds not simulated yet (SkipStep)
+    float m_skipStep = 0;  // the step they came in, used to catch them up
 };
 
 /// Reads {"time": seconds, "count": n}.

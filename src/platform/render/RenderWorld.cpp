@@ -58,6 +58,7 @@ void RenderWorld::AddEntry(Component& component, Renderer* renderer) {
     e.made = m_made++;
     e.transform->SetMoveLog(&m_moves);
     e.spriteRenderer = dynamic_cast<SpriteRenderer*>(renderer);
+    e.particles = renderer ? nullptr : static_cast<ParticleSystem*>(&component);
     m_entries.push_back(std::move(e));
     const std::size_t index = m_entries.size() - 1;
     m_byTransform[m_entries.back().transform].push_back(index);
@@ -84,6 +85,21 @@ void RenderWorld::File(std::size_t index) {
         if (reach <= kCellSize && std::isfinite(m.t.x) && std::isfinite(m.t.y) &&
             std::fabs(m.t.x) < 1e9f && std::fabs(m.t.y) < 1e9f) {
             e.cell = CellKey(CellOf(m.t.x), CellOf(m.t.y));
+            e.filed = true;
+            m_cells[e.cell].push_back(index);
+            return;
+        }
+    }
+    if (e.particles) {
+        // Filed by the middle of its bounds; what it emits before it moves stays inside them.
+        Vector2 lower, upper;
+        e.particles->Bounds(lower, upper);
+        e.bounds = e.particles->BoundsVersion();
+        const Vector2 middle = (lower + upper) * 0.5f;
+        if (upper.x - lower.x <= 2 * kCellSize && upper.y - lower.y <= 2 * kCellSize &&
+            std::isfinite(middle.x) && std::isfinite(middle.y) && std::fabs(middle.x) < 1e9f &&
+            std::fabs(middle.y) < 1e9f) {
+            e.cell = CellKey(CellOf(middle.x), CellOf(middle.y));
             e.filed = true;
             m_cells[e.cell].push_back(index);
             return;
@@ -150,6 +166,7 @@ void RenderWorld::Collect(std::size_t index, std::vector<Item>& items) {
     } else {
         auto* p = static_cast<ParticleSystem*>(c);
         if (!p->IsLive()) return;
+        p->CatchUp();  // listed to be drawn: show what stepping throughout would show
         layerName = &p->sortingLayerName;
         order = p->sortingOrder;
     }
@@ -220,10 +237,13 @@ const std::vector<Component*>& RenderWorld::DrawList(Vector2 lowerLeft, Vector2 
     PoseForDraw();
     TakeMoves();
     m_items.clear();
-    std::vector<std::size_t> changed;  // sprites swapped since filed: filed again after
+    std::vector<std::size_t> changed;  // sprites or bounds changed since filed: filed again after
     auto visit = [&](std::size_t index) {
         const Entry& e = m_entries[index];
         if (e.spriteRenderer && e.ref && e.spriteRenderer->sprite.get() != e.sprite)
+            changed.push_back(index);
+        // Bounds that shrank stay inside the cell's reach; refiled, an unfiled one may file.
+        if (e.particles && e.ref && e.particles->BoundsVersion() != e.bounds)
             changed.push_back(index);
         Collect(index, m_items);
     };
@@ -284,12 +304,17 @@ void RenderWorld::SetScreenSize(int width, int height) {
     m_screen = {static_cast<float>(width), static_cast<float>(height)};
 }
 
-void RenderWorld::PoseForDraw() {
-    std::vector<std::pair<Vector2, Vector2>> views;  // centre and half size
+std::vector<std::pair<Vector2, Vector2>> RenderWorld::Views() const {
+    std::vector<std::pair<Vector2, Vector2>> views;
     for (Camera* c : Cameras()) {
         float half = c->HalfHeight();
         views.push_back({c->transform().Position().xy(), {half * c->aspect(), half}});
     }
+    return views;
+}
+
+void RenderWorld::PoseForDraw() {
+    const auto views = Views();
     if (views.empty()) return;
     for (auto& ref : m_spriteAnimators) {
         Animator* a = ref.Get();
@@ -317,8 +342,27 @@ void RenderWorld::Step(float dt) {
         if (Animator* a = ref.Get(); a && a->m_lazy && a->m_justEntered && a->IsLive())
             a->StartClock(m_clock);
     auto particles = m_particles;
-    for (auto& ref : particles)
-        if (ParticleSystem* p = ref.Get(); p && p->IsLive()) p->Step(dt);
+    const auto views = Views();
+    auto seen = [&views](const ParticleSystem& p) {
+        if (views.empty()) return true;  // nothing is drawn: keep the plain simulation
+        Vector2 lower, upper;
+        p.Bounds(lower, upper);
+        for (auto [center, half] : views) {
+            const Vector2 reach = half + Vector2{kParticleStepMargin, kParticleStepMargin};
+            if (upper.x >= center.x - reach.x && lower.x <= center.x + reach.x &&
+                upper.y >= center.y - reach.y && lower.y <= center.y + reach.y)
+                return true;
+        }
+        return false;
+    };
+    for (auto& ref : particles) {
+        ParticleSystem* p = ref.Get();
+        if (!p || !p->IsLive()) continue;
+        if (p->CanSkipSteps() && !seen(*p))
+            p->SkipStep(dt);
+        else
+            p->Step(dt);
+    }
 }
 
 }  // namespace lh

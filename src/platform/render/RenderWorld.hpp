@@ -40,9 +40,14 @@ public:
     void Add(Animator& animator);
     void Add(ParticleSystem& particles);
 
-    /// Side of the cells that sprite renderers are filed in by where they are, in world units.
-    /// A sprite reaching further than this from its pivot is not filed and is always listed.
+    /// Side of the cells that sprite renderers are filed in by where they are, and particle
+    /// systems by the middle of their bounds, in world units. A sprite reaching further than
+    /// this from its pivot, or a system from its middle, is not filed and is always listed.
     static constexpr float kCellSize = 4.0f;
+    /// A looping particle system whose bounds come this close (world units) to a live camera's
+    /// view is stepped; farther ones skip their steps until they come near (the camera may
+    /// still move before the frame is drawn, and what is drawn is caught up anyway).
+    static constexpr float kParticleStepMargin = kCellSize;
 
     ~RenderWorld() override;
 
@@ -78,7 +83,8 @@ public:
 
     /// Advances live animators, then live particle systems, by `dt` seconds of game time; the
     /// Timers-phase hook calls it with the frame's scaled duration. Sprite animations only
-    /// follow the animation clock.
+    /// follow the animation clock; looping particle systems far from every live camera's view
+    /// skip the step (ParticleSystem::CanSkipSteps) and catch up when listed or stepped.
     void Step(float dt);
     /// Seconds of game time the animation steps have advanced in all.
     double AnimationClock() const { return m_clock; }
@@ -94,11 +100,13 @@ private:
         Component* component = nullptr;  // valid while ref is
         Renderer* renderer = nullptr;    // null for particle systems
         SpriteRenderer* spriteRenderer = nullptr;
+        ParticleSystem* particles = nullptr;  // null for renderers
         Transform* transform = nullptr;
         std::uint64_t made = 0;
         std::int64_t cell = 0;
         bool filed = false;  // in m_cells under `cell`; otherwise in m_unfiled
         const Sprite* sprite = nullptr;  // as filed; a change refiles it when next listed
+        unsigned bounds = 0;             // a particle system's BoundsVersion, as filed
         std::string layerName;           // the name `layer` was looked up for
         int layer = -2;                  // below -1: not looked up yet
     };
@@ -115,6 +123,8 @@ private:
     void File(std::size_t index);
     void Unfile(std::size_t index);
     void TakeMoves();
+    /// The live cameras' views: centre and half size, in world units.
+    std::vector<std::pair<Vector2, Vector2>> Views() const;
     void Compact();
     /// Appends the entry's sorting place to `items` when it is live.
     void Collect(std::size_t index, std::vector<Item>& items);

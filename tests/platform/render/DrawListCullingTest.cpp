@@ -12,6 +12,7 @@
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
+#include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RenderWorld.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 
@@ -22,8 +23,15 @@ struct Box {
     Vector2 min, max;
 };
 
-// True when the renderer's quad may touch the box: its pivot within the quad's largest reach.
+// True when the renderer's quad may touch the box: its pivot within the quad's largest reach;
+// for a particle system, its bounds.
 bool Shows(const Component& c, const Box& box) {
+    if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
+        Vector2 lower, upper;
+        p->Bounds(lower, upper);
+        return upper.x >= box.min.x && lower.x <= box.max.x && upper.y >= box.min.y &&
+               lower.y <= box.max.y;
+    }
     auto* r = dynamic_cast<const SpriteRenderer*>(&c);
     if (!r || !r->sprite) return true;
     const Affine& m = r->transform().LocalToWorld();
@@ -108,6 +116,43 @@ TEST_F(DrawListCullingTest, ListsWhatIsInTheBoxInDrawOrderAndFollowsChanges) {
     far.sprite = wide;
     far.transform().SetPosition({-30, 0, 0});
     EXPECT_EQ(Names(view), (std::vector<std::string>{"new", "far"}));
+}
+
+TEST_F(DrawListCullingTest, ParticleSystemsAreListedWhereTheirParticlesMayBe) {
+    auto system = [this](const char* name, Vector3 at, float speed, bool loop) -> ParticleSystem& {
+        GameObject& o = engine.CreateObject(name);
+        o.SetActive(false);
+        o.transform().SetPosition(at);
+        auto& p = o.AddComponent<ParticleSystem>();
+        p.looping = loop;
+        p.playOnAwake = loop;
+        p.duration = loop ? 1.0f : 0.05f;
+        p.startLifetime = 1;
+        p.startSpeed = speed;
+        p.startSize = 0.2f;
+        p.rateOverTime = loop ? 10.0f : 0.0f;
+        p.bursts = {{0, loop ? 0 : 5}};
+        o.SetActive(true);
+        return p;
+    };
+    system("fuse", {0, 0, 0}, 1, true);
+    system("farFuse", {100, 0, 0}, 1, true);
+    system("spray", {40, 0, 0}, 60, true);  // reaches farther than a cell: always listed
+    ParticleSystem& pop = system("pop", {0, 0, 0}, 1, false);
+    const Box home{{-10, -5}, {10, 5}}, away{{50, -5}, {70, 5}};
+    pop.Play();
+    engine.Run(6, 1.0f / 60);
+    EXPECT_EQ(Names(home), (std::vector<std::string>{"fuse", "spray", "pop"}));
+    EXPECT_EQ(Names(away), (std::vector<std::string>{"spray"}));
+
+    // Played again elsewhere: listed there, and at home while the first burst lives.
+    pop.transform().SetPosition({60, 0, 0});
+    pop.Play();
+    EXPECT_EQ(Names(away), (std::vector<std::string>{"spray", "pop"}));
+    EXPECT_EQ(Names(home), (std::vector<std::string>{"fuse", "spray", "pop"}));
+    engine.Run(60, 1.0f / 60);
+    EXPECT_EQ(Names(home), (std::vector<std::string>{"fuse", "spray"}));
+    ExpectSame(home);
 }
 
 TEST_F(DrawListCullingTest, RandomChangesNeverHideWhatShows) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/RenderWorld.hpp"
 
 namespace lh {
 namespace {
@@ -113,6 +116,57 @@ TEST_F(ParticleSystemTest, DeactivatingTheObjectClearsTheEffectAndActivatingPlay
     EXPECT_FALSE(p.isPlaying());
     object.SetActive(true);
     EXPECT_EQ(p.particleCount(), 4);
+}
+
+TEST_F(ParticleSystemTest, AFuseNoCameraSeesSkipsItsStepsAndShowsALiveFuseOnceSeen) {
+    // Two fuses with the same settings and seed: one in view, stepped throughout; the other
+    // far off, skipped until the camera comes, then caught up. A one-shot far off is stepped.
+    auto fuse = [this](const char* name, Vector3 at) -> ParticleSystem& {
+        GameObject& o = engine.CreateObject(name);
+        o.SetActive(false);
+        o.transform().SetPosition(at);
+        auto& p = o.AddComponent<ParticleSystem>();
+        p.duration = 0.7f;
+        p.startLifetime = 0.45f;
+        p.startSpeed = 1.2f;
+        p.rateOverTime = 14;
+        p.gravityModifier = 0.35f;
+        p.bursts = {{0.3f, 3}};
+        o.SetActive(true);
+        return p;
+    };
+    GameObject& eye = engine.CreateObject("Camera");
+    auto& camera = eye.AddComponent<Camera>();
+    RenderWorld& world = RenderWorld::Of(engine);
+    ParticleSystem& near = fuse("Near", {0, 0, 0});
+    ParticleSystem& far = fuse("Far", {500, 0, 0});
+    ParticleSystem& pop = MakeBurst(5, 0.5f);
+    pop.transform().SetPosition({-500, 0, 0});
+    pop.Play();
+
+    engine.Run(200, kFrame);
+    EXPECT_EQ(far.particleCount(), 0);  // never stepped: nothing emitted
+    EXPECT_EQ(pop.particleCount(), 0);  // gone with its lifetime although unseen
+    ASSERT_GT(near.particleCount(), 3);
+
+    eye.transform().SetPosition({500, 0, -10});
+    world.DrawList();  // what is drawn now
+    EXPECT_NEAR(far.time(), near.time(), 1e-3f);
+    EXPECT_NEAR(far.particleCount(), near.particleCount(), 1);
+    Vector2 lower, upper;
+    far.Bounds(lower, upper);
+    for (const Particle& p : far.particles()) {
+        EXPECT_LT(p.age, far.startLifetime);
+        EXPECT_TRUE(p.position.x >= lower.x && p.position.x <= upper.x && p.position.y >= lower.y &&
+                    p.position.y <= upper.y);
+    }
+    const int left = near.particleCount();
+    engine.Run(30, kFrame);
+    EXPECT_EQ(near.particleCount(), left);  // now it is the unseen one
+    EXPECT_NEAR(far.time(), std::fmod(near.time() + 30 * kFrame, near.duration), 1e-3f);
+    camera.SetEnabled(false);  // no camera: every system is stepped
+    engine.Run(1, kFrame);
+    EXPECT_NEAR(far.time(), near.time(), 1e-3f);
 }
 
 }  // namespace
