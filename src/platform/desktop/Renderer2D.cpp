@@ -6,6 +6,8 @@
 namespace lh::desktop {
 
 namespace {
+// Marks a texture of an opaque raster that blends for a translucent tint (its user data).
+char kBlendedForTint;
 
 constexpr int kDiscSize = 64;  // pixels of the disc texture particles are drawn with
 constexpr float kPi = 3.14159265358979f;
@@ -46,6 +48,22 @@ SDL_Rect Renderer2D::ToSdl(const Rect& rect) const {
 void Renderer2D::Tint(SDL_Texture* texture, Color tint) {
     SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
     SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+    BlendIfTranslucent(texture, ToByte(tint.a) < 255);
+}
+
+void Renderer2D::BlendIfTranslucent(SDL_Texture* texture, bool translucent) {
+    // The texture cache copies opaque rasters without blending, which would also drop a fading
+    // tint: such a draw blends, and the texture carries a mark (gone with it) so that the next
+    // opaque draw copies again.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    if (translucent && mode == SDL_BLENDMODE_NONE) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureUserData(texture, &kBlendedForTint);
+    } else if (!translucent && SDL_GetTextureUserData(texture) == &kBlendedForTint) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureUserData(texture, nullptr);
+    }
 }
 
 void Renderer2D::Clear(Color color) {
@@ -256,7 +274,10 @@ void Renderer2D::DrawRadial(const std::filesystem::path& image, const Rect& rect
         m_vertices.push_back(vertex(boundary(angles[i])));
         m_vertices.push_back(vertex(boundary(angles[i + 1])));
     }
-    if (texture) Tint(texture, Color{});  // the vertices carry the tint
+    if (texture) {
+        Tint(texture, Color{});  // the vertices carry the tint
+        BlendIfTranslucent(texture, col.a < 255);
+    }
     SDL_RenderGeometry(&m_renderer, texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
                        nullptr, 0);
 }

@@ -87,7 +87,9 @@ public:
     SDL_Rect ToSdl(const Rect& rect) const;
 
 private:
+    /// Colour and alpha mods; blends an opaque raster while the tint is translucent.
     void Tint(SDL_Texture* texture, Color tint);
+    void BlendIfTranslucent(SDL_Texture* texture, bool translucent);
     SDL_Texture* Disc();
 
     SDL_Renderer& m_renderer;

@@ -160,6 +160,50 @@ TEST_F(RenderOffscreen, TheCanvasScalesImagesFillsAndTextsFromItsReferenceResolu
     EXPECT_GT(white, 40) << "the label's glyphs";
 }
 
+TEST_F(RenderOffscreen, ATranslucentTintBlendsAnOpaqueImageAndAnOpaqueOneCopiesItAgain) {
+    // Red at half alpha over the sky (0, 0, 128): about (128, 0, 64), as a sprite, a canvas
+    // image and a radially filled one (drawn as geometry), all of the opaque red raster.
+    SpriteRenderer& sprite = Sprite("Faded", "art/red.svg", {-2, 1});
+    sprite.color = {1, 1, 1, 0.5f};
+    GameObject& c = engine->CreateObject("Canvas");
+    auto& canvas = c.AddComponent<Canvas>();
+    canvas.referenceResolution = {400, 200};
+    canvas.matchWidthOrHeight = 1;
+    auto image = [&](const char* name, float x) -> lh::Image& {
+        GameObject& o = engine->CreateObject(name, &c);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        rt.anchoredPosition = {x, 10};
+        rt.sizeDelta = {40, 40};
+        auto& i = o.AddComponent<lh::Image>();
+        std::string error;
+        i.sprite = LoadAsset<lh::Sprite>(*engine, "art/red.svg", error);
+        i.color = {1, 1, 1, 0.5f};
+        return i;
+    };
+    lh::Image& plain = image("Plain", 200);
+    lh::Image& dial = image("Dial", 300);
+    dial.type = lh::Image::Type::Filled;
+    dial.fillMethod = lh::Image::FillMethod::Radial360;
+    dial.fillAmount = 0.99f;  // not whole: drawn as geometry
+    auto expectHalfRed = [&](int x, int y, const char* what) {
+        const Uint32 p = frame.At(x, y);
+        EXPECT_NEAR(static_cast<int>(p >> 16), 128, 3) << what;
+        EXPECT_EQ(static_cast<int>((p >> 8) & 0xff), 0) << what;
+        EXPECT_NEAR(static_cast<int>(p & 0xff), 64, 3) << what;
+    };
+    frame.Draw(*engine);
+    expectHalfRed(100, 50, "sprite");  // world (-2, 1)
+    expectHalfRed(220, 200 - 30, "image");
+    expectHalfRed(320, 200 - 30, "filled image");
+
+    sprite.color = plain.color = dial.color = {1, 1, 1, 1};
+    frame.Draw(*engine);
+    EXPECT_EQ(frame.At(100, 50), kRed);
+    EXPECT_EQ(frame.At(220, 200 - 30), kRed);
+    EXPECT_EQ(frame.At(320, 200 - 30), kRed);
+}
+
 TEST(RenderScene, TheStartupSceneDrawsAFullPictureOffScreen) {
     GameConfig config;
     config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
