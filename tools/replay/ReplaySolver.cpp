@@ -3,7 +3,8 @@
 //
 //   replay_solver --level N --out FILE [--revive] [--assets DIR] [--seed N] [--jobs N]
 //   replay_solver --all [--levels A-B] [--revive-levels 2,10,18] [--figures FILE] [--jobs N]
-//   replay_solver --level N --trace [--pads] [--jump FRAME]...
+//                 [--checkpoints-only]   (only the time of each recording's last checkpoint)
+//   replay_solver --level N --trace [--pads] [--rules] [--jump FRAME]...
 //   replay_solver --shot FILE.json --png OUT.png FRAME ...
 //
 // The run button is held the whole time (the run goes on by itself after a ledge sequence or a
@@ -33,6 +34,7 @@
 #include "AttemptRunner.hpp"
 #include "ForkPool.hpp"
 #include "app/CommandLine.hpp"
+#include "gameplay/GameManager.hpp"
 #include "platform/desktop/DesktopRunner.hpp"
 
 namespace lh {
@@ -49,7 +51,33 @@ struct Figures {
     long slack = -1, slackEarlier = 0, slackLater = 0;  // of the tightest input; -1: no inputs
     int ruleDeaths = 0;
     bool ruleWon = false;
+    double lastCheckpoint = -1;  // seconds into the winning run of the last checkpoint touched
 };
+
+// Seconds into a recording at which the character touches its last checkpoint; -1 for none.
+double LastCheckpointSeconds(const std::filesystem::path& assets, const std::filesystem::path& file) {
+    InputRecording r;
+    ReplayMeta meta;
+    std::string error;
+    if (!InputRecording::Load(file, r, error) || !ReplayMeta::FromJson(r.meta, meta, error)) {
+        std::fprintf(stderr, "replay_solver: %s\n", error.c_str());
+        return -1;
+    }
+    ReplaySessionOptions options;
+    options.assetsDir = assets;
+    ReplaySession session(r, meta, options);
+    if (!session.Start(error)) return -1;
+    long last = -1;
+    Vector3 seen;
+    bool had = false;
+    while (session.Step()) {
+        const GameManager& game = GameManager::Instance();
+        if (game.HasCheckpoint && (!had || !(game.CheckpointPos == seen))) last = session.frame();
+        had = game.HasCheckpoint;
+        seen = game.CheckpointPos;
+    }
+    return last < 0 ? -1 : static_cast<double>(last) / 60.0;
+}
 
 class Solver {
 public:
@@ -292,7 +320,7 @@ nlohmann::json ToJson(const Figures& f) {
             {"jumps", f.jumps},        {"padWaits", f.padWaits},
             {"slack", f.slack},        {"slackEarlier", f.slackEarlier},
             {"slackLater", f.slackLater}, {"ruleDeaths", f.ruleDeaths},
-            {"ruleWon", f.ruleWon}};
+            {"ruleWon", f.ruleWon}, {"lastCheckpoint", std::round(f.lastCheckpoint * 10) / 10}};
 }
 
 std::set<int> ParseList(const std::string& text) {
@@ -313,7 +341,7 @@ std::set<int> ParseList(const std::string& text) {
 
 int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool& pool,
         std::set<int> levels, const std::set<int>& reviveLevels,
-        const std::filesystem::path& figuresFile) {
+        const std::filesystem::path& figuresFile, bool checkpointsOnly) {
     const int count = CountLevels(assets);
     if (levels.empty())
         for (int i = 1; i <= count; ++i) levels.insert(i);
@@ -326,6 +354,14 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
         if (n < 1 || n > count) {
             std::fprintf(stderr, "replay_solver: there is no level %d (1 to %d)\n", n, count);
             return 2;
+        }
+        if (checkpointsOnly) {
+            // Only the last checkpoint's time, from the recording that is there.
+            for (auto& f : figures["levels"])
+                if (f.value("level", 0) == n)
+                    f["lastCheckpoint"] = std::round(LastCheckpointSeconds(
+                        assets, assets / "replays" / ("level" + std::to_string(n) + ".json")) * 10) / 10;
+            continue;
         }
         Solver solver(assets, n - 1, seed, pool);
         Plan plan;
@@ -349,6 +385,8 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
         fig.seconds = static_cast<double>(found->end - AttemptRunner::kTail) / 60.0;
         fig.jumps = static_cast<int>(plan.jumps.size());
         fig.padWaits = found->padWaits;
+        fig.lastCheckpoint =
+            LastCheckpointSeconds(assets, replays / ("level" + std::to_string(n) + ".json"));
         solver.Rules(fig);
         std::printf("replay_solver: level %d: %.1f s, %d jumps, %d pad waits, slack %ld (-%ld/+%ld), "
                     "rule-following player died %d times%s\n",
@@ -372,6 +410,7 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
             }
         }
     }
+    if (checkpointsOnly && !figuresFile.empty()) std::ofstream(figuresFile) << figures.dump(1) << "\n";
     return failures ? 1 : 0;
 }
 
@@ -381,7 +420,8 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
 int main(int argc, char** argv) {
     using namespace lh;
     int level = 0;
-    bool revive = false, trace = false, usePads = false, all = false;
+    bool revive = false, trace = false, usePads = false, all = false, rules = false;
+    bool checkpointsOnly = false;
     std::uint32_t seed = 5489u;
     int jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
     std::filesystem::path out, figures, assets = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
@@ -404,6 +444,8 @@ int main(int argc, char** argv) {
         else if (a == "--figures") figures = next();
         else if (a == "--trace") trace = true;
         else if (a == "--pads") usePads = true;
+        else if (a == "--rules") rules = true;
+        else if (a == "--checkpoints-only") checkpointsOnly = true;
         else if (a == "--shot") shot = next();
         else if (a == "--png") {
             std::string png = next();
@@ -414,8 +456,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: replay_solver --level N --out FILE [--revive] [--jobs N]\n"
                          "       replay_solver --all [--levels A-B,C] [--revive-levels N,M] "
-                         "[--figures FILE] [--jobs N]\n"
-                         "       replay_solver --level N --trace [--pads] [--jump FRAME]...\n"
+                         "[--figures FILE] [--jobs N] [--checkpoints-only]\n"
+                         "       replay_solver --level N --trace [--pads] [--rules] [--jump FRAME]...\n"
                          "       replay_solver --shot FILE.json --png OUT.png FRAME ...\n"
                          "       (all take [--assets DIR] [--seed N])\n");
             return 2;
@@ -450,12 +492,14 @@ int main(int argc, char** argv) {
     }
     Log::SetConsole(false);
     ForkPool pool(jobs);
-    if (all) return All(assets, seed, pool, levels, reviveLevels, figures);
+    if (all) return All(assets, seed, pool, levels, reviveLevels, figures, checkpointsOnly);
     Solver solver(assets, level, seed, pool);
     if (trace) {
         Plan plan;
         plan.jumps = jumps;
-        plan.usePads = usePads;
+        plan.usePads = usePads || rules;
+        plan.rules = rules;
+        plan.revives = rules ? 10 : 0;
         auto runner = solver.Begin(plan);
         runner->SetTrace(true);
         runner->Finish();

@@ -204,9 +204,20 @@ class Course:
         self.x += n
 
     def tnt(self):
+        """An explosive on flat ground, a few steps from whatever came before."""
+        self.x += 3
         self.add(("tnt", self.x + 1.5, 2.5, {}))
         self.x += 3
         self.run(1)
+
+    def droptnt(self):
+        """A wall to climb whose far side drops onto an explosive: the jump must come before
+        the edge."""
+        self.climb()
+        self.x -= 3
+        self.add(("tnt", self.x + 3.5, 2.5, {}))
+        self.x += 5
+        self.run(2)
 
     def ledge(self, n=6):
         """A two-high step to hop onto."""
@@ -296,14 +307,20 @@ class Course:
         self.last_checkpoint = self.x
         self.x += 2
 
-    def finish(self, tileset):
+    def finish(self, tileset, closing=False):
+        # A checkpoint shortly before the door, so that a long level has one past its first
+        # minute; `closing` puts one right before the door.
+        if self.x - self.last_checkpoint > 20:
+            self.checkpoint()
         self.run(2, 2)
+        if closing:
+            self.checkpoint()
         self.add(("door", self.x + 3.5, 2.5, {"name": "DoorComplete"}))
         self.x += 8
         return level(self.x, self.columns, self.objects, tileset)
 
 
-def course(tileset, seed, pieces, length, every=45):
+def course(tileset, seed, pieces, length, every=45, closing=False):
     """A level of about `length` columns: the pieces drawn from `pieces` (names of Course
     methods, or (name, args...)) in a shuffled round, flat runs between them, a checkpoint
     every `every` columns or so."""
@@ -322,52 +339,57 @@ def course(tileset, seed, pieces, length, every=45):
         if c.x - c.last_checkpoint >= every:
             c.checkpoint()
             c.run(2)
-    return c.finish(tileset)
+    return c.finish(tileset, closing)
 
 
 GRASS_TILES, SNOW_TILES, CAVE_TILES = "ground.tsj", "snow.tsj", "cave.tsj"
 
-# World 1, grass hills, after its three short openers: the ledges, the bar, pads and jump
-# tiles, enemies and explosives, then all of them together.
+# World 1, grass hills, after its three short openers: the ledges, pads and jump tiles, the
+# bar, enemies and explosives, then all of them together. Within a world the levels are in
+# the order of the solver's figures (assets/levels/README.md).
 LEVELS = [L1, L2, L3]
 LEVELS += [
     course(GRASS_TILES, 4, ["ledge", "climb", "gap", "ledge"], 130),
-    course(GRASS_TILES, 5, ["hang", "gap", "hang", "climb"], 160),
-    course(GRASS_TILES, 6, ["pad", "jumptile", "gap", "hidden", "widepad"], 190),
+    course(GRASS_TILES, 6, ["pad", "jumptile", "gap", "hidden", "widepad"], 160),
+    course(GRASS_TILES, 5, ["hang", "gap", "hang", "climb"], 190),
     course(GRASS_TILES, 7, ["enemy", "tnt", "gap", "enemy", "ledge", "gaptnt"], 230),
     course(GRASS_TILES, 8, ["enemy", "tnt", "hang", "pad", "climb", "shaky", ("pickup", 4),
-                            "hidden", "gapenemy", "doublegap"], 270),
+                            "hidden", "gapenemy", "doublegap", "droptnt"], 270, closing=True),
 ]
-# World 2, snow and ice: ice that gives way, hidden bridges, pads, then mixes.
+# World 2, snow and ice: ice that gives way, then jump tiles and bars, hidden bridges, pads,
+# then mixes.
 LEVELS += [
     course(SNOW_TILES, 9, ["shaky", "gap", ("shaky", 4)], 190),
-    course(SNOW_TILES, 10, ["hidden", "gap", "enemy", "shaky"], 220),
-    course(SNOW_TILES, 11, ["pad", "widepad", "jumptile", "gap", "tnt"], 240),
-    course(SNOW_TILES, 12, ["hang", "jumptile", "shaky", ("pickup", 6), "ledge", "doublegap"], 260),
-    course(SNOW_TILES, 13, ["enemy", "ledge", "climb", "tnt", "gapenemy", "gaptnt"], 280),
+    course(SNOW_TILES, 12, ["hang", "jumptile", "shaky", ("pickup", 6), "ledge", "doublegap"], 220),
+    course(SNOW_TILES, 10, ["hidden", "gap", "enemy", "shaky"], 240),
+    course(SNOW_TILES, 11, ["pad", "widepad", "jumptile", "gap", "tnt"], 260),
+    course(SNOW_TILES, 13, ["enemy", "ledge", "climb", "tnt", "gapenemy", "gaptnt"], 280,
+           closing=True),
     course(SNOW_TILES, 14, ["shaky", ("enemy", 6, 1.5), "hidden", "hanggap", "tnt", "doublegap",
                             "gapenemy"], 300),
     course(SNOW_TILES, 15, ["widepad", "shaky", ("enemy", 6, 1.5), "climb", "hanggap",
-                            ("pickup", 8), "doublegap", "gaptnt", "gapenemy"], 330),
-    course(SNOW_TILES, 16, ["shaky", ("shaky", 7), ("gapenemy", 2.0), "hidden", "widepad",
-                            "hanggap", "ledge", "gaptnt", "doublegap", "doublegap"], 370,
-           every=50),
+                            ("pickup", 8), "doublegap", "gaptnt", "gapenemy", "droptnt"], 330),
+    course(SNOW_TILES, 116, ["shaky", ("shaky", 7), ("gapenemy", 2.0), "hidden", "widepad",
+                            "hanggap", "ledge", "gaptnt", "doublegap", "doublegap", "droptnt"],
+           370, every=50),
 ]
-# World 3, night caves: bars over pits, walls, explosives, then everything, faster enemies.
+# World 3, night caves: bars over pits, walls, hidden bridges, explosives, then everything,
+# faster enemies.
 LEVELS += [
     course(CAVE_TILES, 17, ["hang", "climb", "gap"], 220),
     course(CAVE_TILES, 18, ["climb", "ledge", "tnt", "hang", "hanggap"], 250),
-    course(CAVE_TILES, 19, ["tnt", "gaptnt", ("enemy", 6, 1.5), "gap", "doublegap"], 270),
-    course(CAVE_TILES, 20, ["hidden", ("gapenemy", 1.5), "shaky", "jumptile", "doublegap"], 290),
+    course(CAVE_TILES, 20, ["hidden", ("gapenemy", 1.5), "shaky", "jumptile", "doublegap"], 270),
     course(CAVE_TILES, 21, ["widepad", ("shaky", 6), "hanggap", "gaptnt", ("pickup", 10),
-                            "gapenemy"], 310),
-    course(CAVE_TILES, 122, [("gapenemy", 2.0), "climb", "hidden", "doublegap", "widepad",
-                            "gaptnt", "hanggap"], 340),
-    course(CAVE_TILES, 23, ["hanggap", ("shaky", 7), ("gapenemy", 2.0), "ledge", "gaptnt",
-                            "widepad", "hidden", "doublegap", "doublegap"], 370, every=50),
+                            "gapenemy"], 290),
+    course(CAVE_TILES, 319, ["tnt", "gaptnt", ("enemy", 6, 1.5), "gap", "doublegap"], 310),
+    course(CAVE_TILES, 922, [("gapenemy", 2.0), "climb", "hidden", "doublegap", "widepad",
+                             "gaptnt", "hanggap", "droptnt"], 340),
+    course(CAVE_TILES, 123, ["hanggap", ("shaky", 7), ("gapenemy", 2.0), "ledge", "gaptnt",
+                            "widepad", "hidden", "doublegap", "doublegap", "droptnt"], 370,
+           every=50),
     course(CAVE_TILES, 24, ["hanggap", ("shaky", 7), ("gapenemy", 2.0), "climb", "gaptnt",
                             "widepad", "hidden", "doublegap", ("pickup", 12), "jumptile",
-                            "doublegap", "gapenemy"], 420, every=50),
+                            "doublegap", "gapenemy", "droptnt"], 420, every=50),
 ]
 
 
@@ -437,22 +459,27 @@ def tables(out):
                  "where a level holds the mechanic, and the number of levels that hold each.\n\n"
                  + "\n".join(rows))
     figures = {f["level"]: f for f in json.load(open(os.path.join(out, "difficulty.json")))["levels"]}
-    rows = ["| level | world | seconds | jumps | pad waits | tightest slack (frames, earlier/later) "
-            "| deaths of the rule player |", "|---|---|---|---|---|---|---|"]
+    rows = ["| level | world | seconds | last checkpoint (s) | jumps | pad waits "
+            "| tightest slack (frames, earlier/later) | deaths of the rule player |",
+            "|---|---|---|---|---|---|---|---|"]
     for n in range(1, len(LEVELS) + 1):
         f = figures.get(n)
         if not f:
-            rows.append("| %d | %s | | | | not measured | |" % (n, world_of.get(n, "")))
+            rows.append("| %d | %s | | | | | not measured | |" % (n, world_of.get(n, "")))
             continue
-        slack = "%d (-%d/+%d)" % (f["slack"], f["slackEarlier"], f["slackLater"]) \
+        cap = lambda v: "%d+" % v if v >= 8 else "%d" % v  # tried up to 8 frames each way
+        slack = "%d (-%s/+%s)" % (f["slack"], cap(f["slackEarlier"]), cap(f["slackLater"])) \
             if f["slack"] >= 0 else "no inputs"
         deaths = "%d%s" % (f["ruleDeaths"], "" if f["ruleWon"] else ", not won")
-        rows.append("| %d | %s | %.1f | %d | %d | %s | %s |" % (
-            n, world_of.get(n, ""), f["seconds"], f["jumps"], f["padWaits"], slack, deaths))
+        checkpoint = "%.1f" % f["lastCheckpoint"] if f.get("lastCheckpoint", -1) >= 0 else ""
+        rows.append("| %d | %s | %.1f | %s | %d | %d | %s | %s |" % (
+            n, world_of.get(n, ""), f["seconds"], checkpoint, f["jumps"], f["padWaits"], slack,
+            deaths))
     difficulty = (
         "Generated by `tools/replay/make_levels.py --tables` from `difficulty.json`, which "
         "`tools/replay/make_replays.sh` (the replay solver) writes. Per level: the seconds the "
-        "solver's winning run takes to the door; the jump taps and the stops on double-jump pads "
+        "solver's winning run takes to the door, and when it touches its last checkpoint; the "
+        "jump taps and the stops on double-jump pads "
         "it needs; the tightest timing window of those inputs (for each jump, how many frames "
         "earlier and later it may start, the other inputs kept, and the level still be won, "
         "tried up to 8 frames each way; the smallest sum over the jumps); and how often a "

@@ -2,8 +2,8 @@
 # Regenerates every level, every replay and the tables of assets/levels/README.md:
 #   tools/replay/make_replays.sh [BUILD_DIR] [-- replay_solver options, e.g. --levels 4-8]
 # The levels come from make_levels.py, the replays (one win per level, and a win after a death
-# and a revival through the rewarded ad for the second level of each world) and the
-# difficulty figures from the replay solver, the tables from the levels and the figures.
+# and a revival through the rewarded ad in one level of each world) and the difficulty figures
+# from the replay solver, the tables from the levels and the figures.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -12,8 +12,9 @@ build=${1:-$root/build}
 [ "${1:-}" = "--" ] && shift
 python3 "$here/make_levels.py"
 cmake --build "$build" --target replay_solver
-# The second level of each world: the first one a death can come in once its mechanic is known.
-revive=$(python3 -c "import json,sys; print(','.join(str(w['first'] + 1) for w in json.load(open(sys.argv[1]))['worlds']))" "$root/assets/levels/worlds.json")
+# The level of each world whose replay dies and is revived: "revive" of the world in the worlds
+# file, else its second level.
+revive=$(python3 -c "import json,sys; print(','.join(str(w.get('revive', w['first'] + 1)) for w in json.load(open(sys.argv[1]))['worlds']))" "$root/assets/levels/worlds.json")
 "$build/tools/replay/replay_solver" --all --revive-levels "$revive" \
     --figures "$root/assets/levels/difficulty.json" "$@"
 python3 "$here/make_levels.py" --tables
