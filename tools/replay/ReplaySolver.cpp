@@ -234,11 +234,6 @@ public:
             long earlier = 0, later = 0;
             while (earlier < kWindow && wins[static_cast<std::size_t>(kWindow - earlier - 1)]) ++earlier;
             while (later < kWindow && wins[static_cast<std::size_t>(kWindow + later + 1)]) ++later;
-            if (std::getenv("SOLVER_DEBUG")) {
-                std::string w;
-                for (bool b : wins) w += b ? '1' : '0';
-                std::printf("    jump %ld: %s\n", jumps[k], w.c_str());
-            }
             if (centre && later != earlier) {
                 const long move = (later - earlier) / 2;
                 plan.jumps.erase(jumps[k]);
