@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
     // for the rest of the run (a sixth of the game's peak memory in play), and the workers
     // allocate seldom enough that sharing one costs no measurable time.
     mallopt(M_ARENA_MAX, 1);
+    // Rasters of megabytes get pages of their own, given back when freed. By default glibc
+    // raises this threshold to the largest block freed so far, after which every later raster
+    // came from the heap and stayed resident after it was freed (a third of the game's memory
+    // in play was such free heap).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     lh::CommandLine cl;
     if (std::string error = lh::ParseCommandLine(argc, argv, cl); !error.empty()) {
