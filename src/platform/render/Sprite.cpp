@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -186,7 +187,7 @@ ManifestFile ReadManifest(const fs::path& file, fs::file_time_type written) {
             m.error =
                 "art manifest " + file.string() + ": \"sprites\" must map image paths to entries";
         else
-            m.sprites = j["sprites"];
+            m.sprites = std::move(j["sprites"]);
     }
     return m;
 }
