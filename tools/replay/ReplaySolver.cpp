@@ -4,6 +4,7 @@
 //   replay_solver --level N --out FILE [--revive] [--assets DIR] [--seed N] [--jobs N]
 //   replay_solver --all [--levels A-B] [--revive-levels 2,10,18] [--figures FILE] [--jobs N]
 //                 [--checkpoints-only]   (only the time of each recording's last checkpoint)
+//                 [--figures-only]       (the figures of the recordings there; none rewritten)
 //   replay_solver --level N --trace [--pads] [--rules] [--jump FRAME]...
 //   replay_solver --shot FILE.json --png OUT.png FRAME ...
 //
@@ -36,6 +37,7 @@
 #include "app/CommandLine.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/desktop/DesktopRunner.hpp"
+#include "platform/input/InputState.hpp"
 
 namespace lh {
 namespace {
@@ -48,7 +50,12 @@ struct Figures {
     int level = 0;  // from 1
     double seconds = 0;
     int jumps = 0, padWaits = 0;
-    long slack = -1, slackEarlier = 0, slackLater = 0;  // of the tightest input; -1: no inputs
+    // Of the tightest input as a player has it: a shift counts when the level is won with the
+    // later inputs kept at their frames or moved with it (see Slack); -1: no inputs.
+    long slack = -1, slackEarlier = 0, slackLater = 0;
+    int slackJump = 0;  // which jump that is, from 1
+    // The same with every other input kept at its frame only.
+    long slackHeld = -1, slackHeldEarlier = 0, slackHeldLater = 0;
     int ruleDeaths = 0;
     bool ruleWon = false;
     double lastCheckpoint = -1;  // seconds into the winning run of the last checkpoint touched
@@ -200,40 +207,61 @@ public:
         return found;
     }
 
-    // For each jump of a winning plan in turn, the others kept: which shifts of up to kWindow
-    // frames either way still win. With `centre` each jump moves to the middle of its window
-    // (the search keeps the first jump that works, often at the edge of its window, and a
-    // recording with room either side survives small changes of timing); the figures are the
-    // window of the jump with the fewest frames of slack.
+    // Which shifts d of jump k, -kWindow..kWindow (index d + kWindow), still win: with
+    // `follow` every later jump moves by d too, else the other jumps keep their frames.
+    std::vector<bool> Wins(const Plan& plan, const std::vector<long>& jumps, std::size_t k,
+                           bool follow) const {
+        Plan base = plan;
+        base.jumps.clear();
+        for (std::size_t j = 0; j < jumps.size(); ++j)
+            if (j < k || (j > k && !follow)) base.jumps.insert(jumps[j]);
+        std::vector<long> shifts;
+        for (long d = -kWindow; d <= kWindow; ++d) {
+            const long t = jumps[k] + d;
+            bool clash = d == 0 || t < 2;
+            // Moved with it, the later jumps keep their spacing and cannot clash.
+            for (long j : base.jumps)
+                if (std::labs(j - t) <= AttemptRunner::kJumpHold + 1) clash = true;
+            if (!clash) shifts.push_back(d);
+        }
+        std::vector<bool> wins(2 * kWindow + 1, false);
+        wins[kWindow] = true;
+        if (shifts.empty()) return wins;
+        auto runner = Begin(base);
+        runner->RunTo(jumps[k] + shifts.front());
+        auto results = m_pool.Map(static_cast<int>(shifts.size()), [&](int i) {
+            const long d = shifts[static_cast<std::size_t>(i)];
+            for (std::size_t j = k; j < (follow ? jumps.size() : k + 1); ++j)
+                runner->plan().jumps.insert(jumps[j] + d);
+            return runner->Finish();
+        });
+        for (std::size_t i = 0; i < shifts.size(); ++i)
+            wins[static_cast<std::size_t>(shifts[i] + kWindow)] = results[i].won;
+        return wins;
+    }
+
+    // Frames earlier and later than the recorded one that win without a gap.
+    static std::pair<long, long> Around(const std::vector<bool>& wins) {
+        long earlier = 0, later = 0;
+        while (earlier < kWindow && wins[static_cast<std::size_t>(kWindow - earlier - 1)]) ++earlier;
+        while (later < kWindow && wins[static_cast<std::size_t>(kWindow + later + 1)]) ++later;
+        return {earlier, later};
+    }
+
+    // The timing window of each jump of a winning plan, up to kWindow frames either way, and
+    // of the tightest one into `fig`. Held: the other jumps keep their frames, which is where a
+    // player jumps while the run goes on at its pace, but not after a jump that lands on a step
+    // or starts a climb sooner or later, where a player moves the rest by as much. So a shift
+    // counts for the player's figure when it wins either way, with the later jumps held or
+    // moved with it. With `centre` each jump first moves to the middle of its held window (the
+    // search keeps the first jump that works, often at the edge of its window, and a recording
+    // with room either side survives small changes of timing), and only that is measured.
     void Slack(Plan& plan, Figures& fig, bool centre) const {
         std::vector<long> jumps(plan.jumps.begin(), plan.jumps.end());
-        fig.slack = -1;
+        fig.slack = fig.slackHeld = -1;
         for (std::size_t k = 0; k < jumps.size(); ++k) {
-            Plan without = plan;
-            without.jumps.erase(jumps[k]);
-            std::vector<long> shifts;
-            for (long d = -kWindow; d <= kWindow; ++d) {
-                const long t = jumps[k] + d;
-                bool clash = d == 0 || t < 2;
-                for (long j : without.jumps)
-                    if (std::labs(j - t) <= AttemptRunner::kJumpHold + 1) clash = true;
-                if (!clash) shifts.push_back(d);
-            }
-            std::vector<bool> wins(2 * kWindow + 1, false);
-            wins[kWindow] = true;
-            if (!shifts.empty()) {
-                auto base = Begin(without);
-                base->RunTo(jumps[k] + shifts.front());
-                auto results = m_pool.Map(static_cast<int>(shifts.size()), [&](int i) {
-                    base->plan().jumps.insert(jumps[k] + shifts[static_cast<std::size_t>(i)]);
-                    return base->Finish();
-                });
-                for (std::size_t i = 0; i < shifts.size(); ++i)
-                    wins[static_cast<std::size_t>(shifts[i] + kWindow)] = results[i].won;
-            }
-            long earlier = 0, later = 0;
-            while (earlier < kWindow && wins[static_cast<std::size_t>(kWindow - earlier - 1)]) ++earlier;
-            while (later < kWindow && wins[static_cast<std::size_t>(kWindow + later + 1)]) ++later;
+            std::vector<bool> held = Wins(plan, jumps, k, false);
+            auto [earlier, later] = Around(held);
             if (centre && later != earlier) {
                 const long move = (later - earlier) / 2;
                 plan.jumps.erase(jumps[k]);
@@ -242,12 +270,50 @@ public:
                 earlier += move;
                 later -= move;
             }
-            if (fig.slack < 0 || earlier + later < fig.slack) {
-                fig.slack = earlier + later;
-                fig.slackEarlier = earlier;
-                fig.slackLater = later;
+            if (fig.slackHeld < 0 || earlier + later < fig.slackHeld) {
+                fig.slackHeld = earlier + later;
+                fig.slackHeldEarlier = earlier;
+                fig.slackHeldLater = later;
+            }
+            if (centre) continue;
+            std::vector<bool> either = Wins(plan, jumps, k, true);
+            for (std::size_t i = 0; i < either.size(); ++i) either[i] = either[i] || held[i];
+            const auto [e, l] = Around(either);
+            // Of equal windows the last: an earlier jump moved with the rest shares the
+            // window of a tight jump after it.
+            if (fig.slack < 0 || e + l <= fig.slack) {
+                fig.slack = e + l;
+                fig.slackEarlier = e;
+                fig.slackLater = l;
+                fig.slackJump = static_cast<int>(k) + 1;
             }
         }
+    }
+
+    // The plan a recording of this level was made from: its jump taps, and pad stops or not,
+    // whichever plays the very same events. Nullopt, with `error`, when neither does.
+    std::optional<std::pair<Plan, Outcome>> PlanOf(const std::filesystem::path& file,
+                                                   std::string& error) const {
+        InputRecording r;
+        if (!InputRecording::Load(file, r, error)) return std::nullopt;
+        Plan plan;
+        for (const RecordedEvent& ev : r.events)
+            if (ev.kind == RecordedEvent::Kind::ActionDown && ev.action == InputState::kActionJump)
+                plan.jumps.insert(ev.frame);
+        for (bool pads : {true, false}) {
+            plan.usePads = pads;
+            auto runner = Begin(plan);
+            const Outcome o = runner->Finish();
+            const auto& events = runner->events();
+            const bool same = events.size() == r.events.size() &&
+                std::equal(events.begin(), events.end(), r.events.begin(),
+                           [](const RecordedEvent& a, const RecordedEvent& b) {
+                               return a.kind == b.kind && a.frame == b.frame && a.action == b.action;
+                           });
+            if (o.won && same) return std::make_pair(plan, o);
+        }
+        error = file.string() + " is not what the solver's jumps and pad stops play (edited by hand?)";
+        return std::nullopt;
     }
 
     // The plain player: holds run, jumps by the fixed rules, revives after each death.
@@ -314,7 +380,9 @@ nlohmann::json ToJson(const Figures& f) {
     return {{"level", f.level},        {"seconds", std::round(f.seconds * 10) / 10},
             {"jumps", f.jumps},        {"padWaits", f.padWaits},
             {"slack", f.slack},        {"slackEarlier", f.slackEarlier},
-            {"slackLater", f.slackLater}, {"ruleDeaths", f.ruleDeaths},
+            {"slackLater", f.slackLater}, {"slackJump", f.slackJump},
+            {"slackHeld", f.slackHeld},  {"slackHeldEarlier", f.slackHeldEarlier},
+            {"slackHeldLater", f.slackHeldLater}, {"ruleDeaths", f.ruleDeaths},
             {"ruleWon", f.ruleWon}, {"lastCheckpoint", std::round(f.lastCheckpoint * 10) / 10}};
 }
 
@@ -336,7 +404,7 @@ std::set<int> ParseList(const std::string& text) {
 
 int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool& pool,
         std::set<int> levels, const std::set<int>& reviveLevels,
-        const std::filesystem::path& figuresFile, bool checkpointsOnly) {
+        const std::filesystem::path& figuresFile, bool checkpointsOnly, bool figuresOnly) {
     const int count = CountLevels(assets);
     if (levels.empty())
         for (int i = 1; i <= count; ++i) levels.insert(i);
@@ -359,19 +427,35 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
             continue;
         }
         Solver solver(assets, n - 1, seed, pool);
-        Plan plan;
-        auto found = solver.Search(plan);
-        Figures fig;
-        if (found) {
-            // Centred once, then measured: a move of one jump can shift the windows of later
-            // ones, so the figures come from a second pass over the centred plan.
-            solver.Slack(plan, fig, true);
-            solver.Slack(plan, fig, false);
-            found = solver.Run(plan);
-        }
         const auto replays = assets / "replays";
+        const auto recording = replays / ("level" + std::to_string(n) + ".json");
+        Plan plan;
+        std::optional<Outcome> found;
+        Figures fig;
+        if (figuresOnly) {
+            // The figures of the recording there, which stays as it is.
+            std::string error;
+            auto known = solver.PlanOf(recording, error);
+            if (!known) {
+                std::fprintf(stderr, "replay_solver: level %d: %s\n", n, error.c_str());
+                ++failures;
+                continue;
+            }
+            plan = known->first;
+            found = known->second;
+            solver.Slack(plan, fig, false);
+        } else {
+            found = solver.Search(plan);
+            if (found) {
+                // Centred once, then measured: a move of one jump can shift the windows of
+                // later ones, so the figures come from a second pass over the centred plan.
+                solver.Slack(plan, fig, true);
+                solver.Slack(plan, fig, false);
+                found = solver.Run(plan);
+            }
+        }
         if (!found || !found->won ||
-            !solver.Record(plan, false, replays / ("level" + std::to_string(n) + ".json"))) {
+            (!figuresOnly && !solver.Record(plan, false, recording))) {
             std::fprintf(stderr, "replay_solver: no winning inputs found for level %d\n", n);
             ++failures;
             continue;
@@ -380,13 +464,13 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
         fig.seconds = static_cast<double>(found->end - AttemptRunner::kTail) / 60.0;
         fig.jumps = static_cast<int>(plan.jumps.size());
         fig.padWaits = found->padWaits;
-        fig.lastCheckpoint =
-            LastCheckpointSeconds(assets, replays / ("level" + std::to_string(n) + ".json"));
+        fig.lastCheckpoint = LastCheckpointSeconds(assets, recording);
         solver.Rules(fig);
-        std::printf("replay_solver: level %d: %.1f s, %d jumps, %d pad waits, slack %ld (-%ld/+%ld), "
-                    "rule-following player died %d times%s\n",
+        std::printf("replay_solver: level %d: %.1f s, %d jumps, %d pad waits, slack %ld (-%ld/+%ld, "
+                    "jump %d), with the rest held %ld, rule-following player died %d times%s\n",
                     n, fig.seconds, fig.jumps, fig.padWaits, fig.slack, fig.slackEarlier,
-                    fig.slackLater, fig.ruleDeaths, fig.ruleWon ? " and won" : " without winning");
+                    fig.slackLater, fig.slackJump, fig.slackHeld, fig.ruleDeaths,
+                    fig.ruleWon ? " and won" : " without winning");
         auto& list = figures["levels"];
         for (auto it = list.begin(); it != list.end();)
             it = (*it).value("level", 0) == n ? list.erase(it) : it + 1;
@@ -395,7 +479,7 @@ int All(const std::filesystem::path& assets, std::uint32_t seed, const ForkPool&
             return a.value("level", 0) < b.value("level", 0);
         });
         if (!figuresFile.empty()) std::ofstream(figuresFile) << figures.dump(1) << "\n";
-        if (reviveLevels.contains(n)) {
+        if (reviveLevels.contains(n) && !figuresOnly) {
             Plan revive;
             revive.revives = 1;
             if (!solver.Search(revive) ||
@@ -416,7 +500,7 @@ int main(int argc, char** argv) {
     using namespace lh;
     int level = 0;
     bool revive = false, trace = false, usePads = false, all = false, rules = false;
-    bool checkpointsOnly = false;
+    bool checkpointsOnly = false, figuresOnly = false;
     std::uint32_t seed = 5489u;
     int jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
     std::filesystem::path out, figures, assets = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
@@ -441,6 +525,7 @@ int main(int argc, char** argv) {
         else if (a == "--pads") usePads = true;
         else if (a == "--rules") rules = true;
         else if (a == "--checkpoints-only") checkpointsOnly = true;
+        else if (a == "--figures-only") figuresOnly = true;
         else if (a == "--shot") shot = next();
         else if (a == "--png") {
             std::string png = next();
@@ -451,7 +536,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: replay_solver --level N --out FILE [--revive] [--jobs N]\n"
                          "       replay_solver --all [--levels A-B,C] [--revive-levels N,M] "
-                         "[--figures FILE] [--jobs N] [--checkpoints-only]\n"
+                         "[--figures FILE] [--jobs N] [--checkpoints-only | --figures-only]\n"
                          "       replay_solver --level N --trace [--pads] [--rules] [--jump FRAME]...\n"
                          "       replay_solver --shot FILE.json --png OUT.png FRAME ...\n"
                          "       (all take [--assets DIR] [--seed N])\n");
@@ -487,7 +572,8 @@ int main(int argc, char** argv) {
     }
     Log::SetConsole(false);
     ForkPool pool(jobs);
-    if (all) return All(assets, seed, pool, levels, reviveLevels, figures, checkpointsOnly);
+    if (all)
+        return All(assets, seed, pool, levels, reviveLevels, figures, checkpointsOnly, figuresOnly);
     Solver solver(assets, level, seed, pool);
     if (trace) {
         Plan plan;
