@@ -168,6 +168,7 @@ class Course:
         self.columns = {}
         self.objects = []
         self.last_checkpoint = 0
+        self.pieces = []  # (first column, next free column, name, args) of each piece
 
     def add(self, *objs):
         self.objects.extend(objs)
@@ -203,11 +204,12 @@ class Course:
                  turn(self.x + n - 0.1))
         self.x += n
 
-    def tnt(self):
-        """An explosive on flat ground, a few steps from whatever came before."""
-        self.x += 3
+    def tnt(self, lead=3):
+        """An explosive on flat ground, a few steps from whatever came before; a smaller
+        `lead` puts it sooner, leaving more room after it in the same width."""
+        self.x += lead
         self.add(("tnt", self.x + 1.5, 2.5, {}))
-        self.x += 3
+        self.x += 6 - lead
         self.run(1)
 
     def droptnt(self):
@@ -271,11 +273,11 @@ class Course:
         self.run(3)
 
     # Pieces that combine two hazards with little room between them.
-    def gapenemy(self, speed=1.5):
-        """A pit, and a patrol a few steps past where the jump lands."""
+    def gapenemy(self, speed=1.5, room=4):
+        """A pit, and a patrol `room` steps past where the jump lands."""
         self.columns.update(pits((self.x, self.x + 1)))
         self.x += 2
-        self.run(4)
+        self.run(room)
         self.enemy(6, speed)
 
     def doublegap(self):
@@ -297,10 +299,15 @@ class Course:
         self.pad(5)
 
     def hanggap(self):
-        """A bar over a pit, then another pit a step after the landing."""
+        """A bar over a pit, then a pit of one a step after the landing (a pit of two there
+        was cleared by a jump that won at one frame only, a frame off dropping the character
+        into it)."""
         self.hang()
         self.x -= 3
-        self.gap(2)
+        self.columns.update(pits((self.x, self.x)))
+        self.add(("coin", self.x + 0.5, 4.0, {}))
+        self.x += 1
+        self.run(4)  # the piece keeps its width, so what follows stays where it was
 
     def checkpoint(self):
         self.add(("checkpoint", self.x + 0.5, 2.5, {}))
@@ -320,10 +327,11 @@ class Course:
         return level(self.x, self.columns, self.objects, tileset)
 
 
-def course(tileset, seed, pieces, length, every=45, closing=False):
+def course(tileset, seed, pieces, length, every=45, closing=False, ease=None):
     """A level of about `length` columns: the pieces drawn from `pieces` (names of Course
     methods, or (name, args...)) in a shuffled round, flat runs between them, a checkpoint
-    every `every` columns or so."""
+    every `every` columns or so. `ease` maps the number of a piece in the level (from 1) to a
+    milder form of it, for a place whose jump won at one frame only."""
     c = Course()
     rnd = random.Random(seed)
     c.run(8, 3)
@@ -333,13 +341,20 @@ def course(tileset, seed, pieces, length, every=45, closing=False):
             deck = list(pieces)
             rnd.shuffle(deck)
         piece = deck.pop()
+        piece = (ease or {}).get(len(c.pieces) + 1, piece)
         name, args = (piece, ()) if isinstance(piece, str) else (piece[0], piece[1:])
+        start = c.x
         getattr(c, name)(*args)
+        c.pieces.append((start, c.x, name, args))
         c.run(rnd.choice((2, 3, 4, 5)), rnd.choice((0, 2, 3)))
         if c.x - c.last_checkpoint >= every:
             c.checkpoint()
             c.run(2)
+    COURSES.append(c)
     return c.finish(tileset, closing)
+
+
+COURSES = []  # the Course of each level made by course(), for looking up where a piece lies
 
 
 GRASS_TILES, SNOW_TILES, CAVE_TILES = "ground.tsj", "snow.tsj", "cave.tsj"
@@ -367,8 +382,11 @@ LEVELS += [
            closing=True),
     course(SNOW_TILES, 14, ["shaky", ("enemy", 6, 1.5), "hidden", "hanggap", "tnt", "doublegap",
                             "gapenemy"], 300),
+    # A step more before its patrols after a pit: the enemy came at the landing so that only
+    # a jump out of the pit at one frame got past it.
     course(SNOW_TILES, 15, ["widepad", "shaky", ("enemy", 6, 1.5), "climb", "hanggap",
-                            ("pickup", 8), "doublegap", "gaptnt", "gapenemy", "droptnt"], 330),
+                            ("pickup", 8), "doublegap", "gaptnt", ("gapenemy", 1.5, 5),
+                            "droptnt"], 330),
     course(SNOW_TILES, 116, ["shaky", ("shaky", 7), ("gapenemy", 2.0), "hidden", "widepad",
                             "hanggap", "ledge", "gaptnt", "doublegap", "doublegap", "droptnt"],
            370, every=50),
@@ -377,7 +395,10 @@ LEVELS += [
 # faster enemies.
 LEVELS += [
     course(CAVE_TILES, 17, ["hang", "climb", "gap"], 220),
-    course(CAVE_TILES, 18, ["climb", "ledge", "tnt", "hang", "hanggap"], 250),
+    # Its 13th piece, an explosive, came so late that the jump over it landed at the pit of
+    # the bar after it.
+    course(CAVE_TILES, 18, ["climb", "ledge", "tnt", "hang", "hanggap"], 250,
+           ease={13: ("tnt", 2)}),
     course(CAVE_TILES, 20, ["hidden", ("gapenemy", 1.5), "shaky", "jumptile", "doublegap"], 270),
     course(CAVE_TILES, 21, ["widepad", ("shaky", 6), "hanggap", "gaptnt", ("pickup", 10),
                             "gapenemy"], 290),
