@@ -5,6 +5,9 @@
 //
 //   bench_scale                                  everything
 //   bench_scale --benchmark_filter=Frame/50      the frames of the longest level
+//   bench_scale --benchmark_filter=FrameCounted  a fixed count of frames, for instruction
+//                                                counts: callgrind --toggle-collect=
+//                                                '*TimedFrame*' gives 600 timed frames
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,13 @@ void Counters(benchmark::State& state, const RepeatedLevel& level) {
     state.counters["objects"] = static_cast<double>(level.objects());
 }
 
+// One timed frame; a function of its own so that callgrind can count these frames alone, without
+// the load and the first frame of each start.
+[[gnu::noinline]] void TimedFrame(Game& game) {
+    game.engine().Tick(kFrame);
+    game.sdk().AdvanceClock(kFrame);
+}
+
 // range(0): times repeated; range(1): 1 runs right and jumps (restarting when the attempt
 // ends), 0 stands still.
 void Frame(benchmark::State& state) {
@@ -55,8 +65,7 @@ void Frame(benchmark::State& state) {
     start();
     long frames = 0;
     for (auto _ : state) {
-        e.Tick(kFrame);
-        game->sdk().AdvanceClock(kFrame);
+        TimedFrame(*game);
         ++frames;
         const auto* stats = e.FindService<LevelRunStats>();
         if (running && ((stats && stats->result != LevelRunStats::Result::Playing) || frames > 36000)) {
@@ -69,6 +78,9 @@ void Frame(benchmark::State& state) {
     game->sdk().simulators().Manual()->Shutdown();
     Counters(state, level);
 }
+
+// As Frame, for a fixed number of frames: under callgrind the timed runs stop after one.
+void FrameCounted(benchmark::State& state) { Frame(state); }
 
 // The load of the gameplay scene: reading the scene and the level, building every object.
 void Load(benchmark::State& state) {
@@ -94,6 +106,11 @@ void Load(benchmark::State& state) {
 BENCHMARK(lh::bench::Frame)
     ->ArgNames({"times", "running"})
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(lh::bench::FrameCounted)
+    ->ArgNames({"times", "running"})
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
+    ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(lh::bench::Load)
     ->ArgName("times")

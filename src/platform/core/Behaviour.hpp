@@ -17,7 +17,8 @@ class Behaviour : public Component {
 public:
     /// Which per-frame callbacks a type overrides (set when the engine makes the behaviour).
     static constexpr unsigned kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4,
-                              kHookAll = 7;
+                              kHookCollision = 8, kHookTrigger = 16, kHookAll = 31;
+    Behaviour() { MarkBehaviour(); }
     void SetHookMask(unsigned mask) { m_hooks = mask; }
     unsigned HookMask() const { return m_hooks; }
 

@@ -27,6 +27,8 @@ public:
 
     /// True once Destroy was called on this component or its object.
     bool IsDestroyPending() const { return m_destroyPending; }
+    /// True for a Behaviour: lets per-contact and per-frame scans skip a dynamic_cast.
+    bool IsBehaviour() const { return m_isBehaviour; }
 
 protected:
     Component() = default;
@@ -38,12 +40,14 @@ protected:
     virtual void OnDetached() {}
     /// Called when the object's layer changes (SetLayer with another layer).
     virtual void OnLayerChanged() {}
+    void MarkBehaviour() { m_isBehaviour = true; }
 
 private:
     friend class GameObject;
     friend class Engine;
     GameObject* m_gameObject = nullptr;
     bool m_destroyPending = false;
+    bool m_isBehaviour = false;
 };
 
 }  // namespace lh

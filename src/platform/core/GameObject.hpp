@@ -116,7 +116,7 @@ public:
     /// The active object named `nameOrPath` in the running engine ("Player", "Canvas/Panel").
     static GameObject* Find(std::string_view nameOrPath);
 
-    /// Which per-frame callbacks behaviour type T overrides.
+    /// Which per-frame and contact callbacks behaviour type T overrides.
     template <class T>
     static unsigned HookMaskOf() {
         unsigned mask = 0;
@@ -126,6 +126,11 @@ public:
             mask |= Behaviour::kHookFixedUpdate;
         if (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
             mask |= Behaviour::kHookLateUpdate;
+        if (!std::is_same_v<decltype(&T::OnCollisionEnter2D),
+                            void (Behaviour::*)(const Collision2D&)>)
+            mask |= Behaviour::kHookCollision;
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter2D), void (Behaviour::*)(Collider2D&)>)
+            mask |= Behaviour::kHookTrigger;
         return mask;
     }
 

@@ -86,8 +86,18 @@ const Affine& Transform::LocalToWorld() const {
         m_world = p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
         m_worldParent = p;
         m_worldStale = false;
+        m_inverseStale = true;
     }
     return m_world;
+}
+
+Affine Transform::WorldToLocal() const {
+    const Affine& world = LocalToWorld();
+    if (m_inverseStale) {
+        m_worldInverse = world.Inverse();
+        m_inverseStale = false;
+    }
+    return m_worldInverse;
 }
 
 void Transform::SetMoveLog(std::vector<Transform*>* log, MoveReader reader) {

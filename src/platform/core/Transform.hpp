@@ -51,7 +51,8 @@ public:
 
     /// Kept from the last call until this transform, an ancestor or the parent changes.
     const Affine& LocalToWorld() const;
-    Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
+    /// The inverse of LocalToWorld, kept as long as that is.
+    Affine WorldToLocal() const;
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().Apply(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().Apply(world); }
 
@@ -93,6 +94,10 @@ private:
     mutable Affine m_world;
     mutable const Transform* m_worldParent = nullptr;
     mutable bool m_worldStale = true;
+    // The inverse of m_world: every SetPosition of a child needs it, and enemies and the player
+    // are placed from physics at each step under parents that stay put.
+    mutable Affine m_worldInverse;
+    mutable bool m_inverseStale = true;
     // Per reader: moved since the reader last took this transform (or an ancestor of it that
     // it takes). A moved transform's descendants have all moved too, so marking a subtree
     // stops where every mark is set already; taking one clears the marks up its chain.

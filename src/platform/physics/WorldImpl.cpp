@@ -625,13 +625,19 @@ void WorldImpl::DeliverSide(const Delivery& d, bool sideA) {
             collision.contacts[static_cast<std::size_t>(i)] = {ToVector(e.points[i]),
                                                                ToVector(normal), e.separations[i]};
     }
+    // Only behaviours that handle this kind of contact: the others' handlers do nothing, and a
+    // tile layer's object holds many colliders that are no behaviours at all.
+    const unsigned hook = e.trigger ? Behaviour::kHookTrigger : Behaviour::kHookCollision;
     for (const Ref<GameObject>& receiver : receivers) {
         GameObject* object = receiver.Get();
         if (!object) continue;
         std::vector<Ref<Behaviour>> live;
-        for (const auto& component : object->components())
-            if (auto* b = dynamic_cast<Behaviour*>(component.get()); b && b->IsLive())
-                live.emplace_back(b);
+        for (const auto& component : object->components()) {
+            if (!component->IsBehaviour()) continue;
+            auto* b = static_cast<Behaviour*>(component.get());
+            if (b->IsLive() && (b->HookMask() & hook)) live.emplace_back(b);
+        }
+        if (live.empty()) continue;
         for (const Ref<Behaviour>& ref : live) {
             Behaviour* b = ref.Get();
             other = otherRef.Get();

@@ -331,7 +331,7 @@ void RenderWorld::PoseForDraw() {
 void RenderWorld::Step(float dt) {
     m_clock += static_cast<double>(dt);
     ++m_steps;
-    // Copies: a step may make or destroy components.
+    // A copy: an animator's step may make or destroy components.
     auto animators = m_animators;
     for (auto& ref : animators)
         if (Animator* a = ref.Get(); a && !a->m_lazy && a->IsLive()) a->Step(dt);
@@ -341,7 +341,6 @@ void RenderWorld::Step(float dt) {
     for (auto& ref : entered)
         if (Animator* a = ref.Get(); a && a->m_lazy && a->m_justEntered && a->IsLive())
             a->StartClock(m_clock);
-    auto particles = m_particles;
     const auto views = Views();
     auto seen = [&views](const ParticleSystem& p) {
         if (views.empty()) return true;  // nothing is drawn: keep the plain simulation
@@ -355,7 +354,9 @@ void RenderWorld::Step(float dt) {
         }
         return false;
     };
-    for (auto& ref : particles) {
+    // In place: a particle step touches only its own system, never the list (no copy of a
+    // reference to every system in the level each frame).
+    for (const auto& ref : m_particles) {
         ParticleSystem* p = ref.Get();
         if (!p || !p->IsLive()) continue;
         if (p->CanSkipSteps() && !seen(*p))

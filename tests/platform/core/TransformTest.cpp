@@ -54,6 +54,34 @@ TEST_F(TransformTest, AChildIsPlacedThroughItsParentsScaleThenRotationThenPositi
     }
 }
 
+TEST_F(TransformTest, PlacingInTheWorldFollowsEveryChangeOfTheParentAndOfItsAncestors) {
+    // One parent goes through every placement above, then its own parent moves: a world
+    // placement of the child must use the parent's latest placement each time.
+    const ParentCase cases[] = {
+        {"moved", {1, 2, 0}, {0, 0, 0}, {1, 1, 1}, {3, 5, 0}, {4, 5, 0}},
+        {"mirrored and turned 90", {1, 2, 0}, {0, 0, 90}, {-1, 1, 1}, {-2, 0, 0}, {-5, -4, 0}},
+        {"doubled and turned 90", {1, 2, 0}, {0, 0, 90}, {2, 2, 1}, {-5, 6, 0}, {2.5f, -2, 0}},
+    };
+    GameObject& grandparent = engine.CreateObject("Grandparent");
+    GameObject& parent = engine.CreateObject("Parent", &grandparent);
+    GameObject& child = engine.CreateObject("Child", &parent);
+    for (const ParentCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        parent.transform().SetLocalPosition(c.position);
+        parent.transform().SetLocalEulerAngles(c.euler);
+        parent.transform().SetLocalScale(c.scale);
+        child.transform().SetPosition({5, 7, 0});
+        ExpectNear(child.transform().LocalPosition(), c.localForWorld57);
+    }
+    // The grandparent moves the last parent to world (0, 4): world (5, 7) is 5 to its right
+    // and 3 up, which its 90 degree turn and double size make local (1.5, -2.5).
+    grandparent.transform().SetLocalPosition({-1, 2, 0});
+    child.transform().SetPosition({5, 7, 0});
+    ExpectNear(child.transform().LocalPosition(), {1.5f, -2.5f, 0});
+    ExpectNear(child.transform().Position(), {5, 7, 0});
+    ExpectNear(parent.transform().InverseTransformPoint({5, 7, 0}), {1.5f, -2.5f, 0});
+}
+
 struct ReparentCase {
     bool worldPositionStays;
     Vector3 local, world;

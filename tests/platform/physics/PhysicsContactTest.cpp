@@ -1,5 +1,7 @@
 // Contact-begin events: who receives them, when, and which contacts never happen.
 
+#include <algorithm>
+
 #include "PhysicsFixture.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/tween/Tween.hpp"
@@ -30,6 +32,36 @@ TEST_F(PhysicsTest, ChildTriggerReachesItsObjectAndItsBodysObjectAndTheOtherSide
     EXPECT_EQ(playerLog.hits, Hits{"trigger:Coin"});
     EXPECT_EQ(coinLog.hits, Hits{"trigger:Sensor"});
     EXPECT_TRUE(disabled.hits.empty());  // only live behaviours hear of contacts
+}
+
+// Handles triggers only: solid contacts pass it by.
+class TriggerOnlyLog : public Behaviour {
+public:
+    void OnTriggerEnter2D(Collider2D& other) override { hits.push_back(other.gameObject().name()); }
+    std::vector<std::string> hits;
+};
+// Handles contacts through its base class's handlers.
+class InheritedLog : public ContactLog {};
+
+TEST_F(PhysicsTest, ContactsReachInheritedHandlersAndBehavioursAttachedWithoutAType) {
+    EXPECT_EQ(GameObject::HookMaskOf<TriggerOnlyLog>() &
+                  (Behaviour::kHookTrigger | Behaviour::kHookCollision),
+              Behaviour::kHookTrigger);
+    BoxCollider2D& ground = StaticBox("Ground", {0, 0, 0}, {4, 1});
+    GameObject& g = ground.gameObject();
+    auto& inherited = g.AddComponent<InheritedLog>();
+    auto& attached = static_cast<ContactLog&>(g.Attach(std::make_unique<ContactLog>()));
+    auto& triggerOnly = g.AddComponent<TriggerOnlyLog>();
+    Rigidbody2D& ball = Ball("Ball", {0, 2.75f, 0});
+    GameObject& sensor = Make("Sensor", {0, 0, 0}, &ball.gameObject());
+    sensor.AddComponent<CircleCollider2D>().SetIsTrigger(true);
+    Steps(60);
+
+    Hits both = inherited.hits;
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (Hits{"collision:Ball", "trigger:Sensor"}));
+    EXPECT_EQ(attached.hits, inherited.hits);
+    EXPECT_EQ(triggerOnly.hits, Hits{"Sensor"});
 }
 
 TEST_F(PhysicsTest, SolidContactTellsEachSideTheOtherAndItsOwn) {
