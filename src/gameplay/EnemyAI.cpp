@@ -67,9 +67,11 @@ void EnemyAI::FixedUpdate() {
     // a body that stood at the tick before as well is on a platform edge.
     Collider2D* body = m_body.Get();
     bool standing = !body || body->IsTouchingLayers(ground);
-    bool edge = standing && m_stood && !probe->IsTouchingLayers(ground);
+    // One scan of the probe's contacts answers both: ground ahead, and a wall.
+    const std::uint32_t touched = probe->TouchedLayers().value;
+    bool edge = standing && m_stood && (touched & ground.value) == 0;
     m_stood = standing;
-    if (edge || probe->IsTouchingLayers(wall)) Reverse();
+    if (edge || (touched & wall.value) != 0) Reverse();
 }
 
 void EnemyAI::Reverse() {

@@ -60,6 +60,10 @@ bool Collider2D::IsTouchingLayers(LayerMask layers) const {
     return IsSimulated() && physics::WorldImpl::IsTouchingLayers(*m_record, layers);
 }
 
+LayerMask Collider2D::TouchedLayers() const {
+    return IsSimulated() ? physics::WorldImpl::TouchedLayers(*m_record) : LayerMask();
+}
+
 bool Collider2D::IsTouching(const Collider2D& other) const {
     return IsSimulated() && physics::WorldImpl::IsTouching(*m_record, other);
 }

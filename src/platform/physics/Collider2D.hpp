@@ -48,6 +48,8 @@ public:
     /// True when, after the last physics step, this collider touches a collider (solid or
     /// trigger) on one of `layers`. Contacts need a dynamic body on one side.
     bool IsTouchingLayers(LayerMask layers = LayerMask::Everything()) const;
+    /// The layers of everything touching it at the last step: one scan for several masks.
+    LayerMask TouchedLayers() const;
     /// True when, after the last physics step, this collider touches `other`.
     bool IsTouching(const Collider2D& other) const;
     /// True while the collider takes part in the simulation.

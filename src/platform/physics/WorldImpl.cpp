@@ -705,6 +705,19 @@ bool WorldImpl::IsTouchingLayers(const ColliderRecord& r, LayerMask layers) {
     return false;
 }
 
+LayerMask WorldImpl::TouchedLayers(const ColliderRecord& r) {
+    std::uint32_t bits = 0;
+    for (const b2Fixture* f : r.fixtures)
+        for (const b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+            if (!e->contact->IsTouching()) continue;
+            const b2Fixture* other = OtherFixture(e->contact, f);
+            if (!other) continue;
+            const int layer = RecordOf(other)->collider->gameObject().layer();
+            if (layer >= 0 && layer < 32) bits |= 1u << layer;
+        }
+    return LayerMask(bits);
+}
+
 bool WorldImpl::IsTouching(const ColliderRecord& r, const Collider2D& other) {
     for (const b2Fixture* f : r.fixtures)
         for (const b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {

@@ -74,6 +74,8 @@ public:
                       std::vector<Collider2D*>& results);
     /// Contacts of the last step that touch `record`'s fixtures, solid or trigger.
     static bool IsTouchingLayers(const ColliderRecord& record, LayerMask layers);
+    /// The layers of what those contacts touch.
+    static LayerMask TouchedLayers(const ColliderRecord& record);
     /// Contacts of the last step between `record`'s fixtures and `other`.
     static bool IsTouching(const ColliderRecord& record, const Collider2D& other);
     /// Turns contacts between two layers on or off (0..31, checked by the caller).

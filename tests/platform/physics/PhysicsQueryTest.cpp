@@ -85,10 +85,15 @@ TEST_P(EnemyProbe, TouchesTheLayersItOverlapsAfterAStep) {
     probe.SetIsTrigger(true);
 
     EXPECT_FALSE(probe.IsTouchingLayers(kGroundOnly));  // nothing before the first step
+    EXPECT_EQ(probe.TouchedLayers(), LayerMask());
     Steps(1);
     EXPECT_EQ(probe.IsTouchingLayers(kGroundOnly), c.onGround);
     EXPECT_EQ(probe.IsTouchingLayers(kWallOnly), c.atWall);
     EXPECT_EQ(probe.IsTouchingLayers(), c.onGround || c.atWall);
+    // Fixtures of one body never touch: the layers are those of what the probe overlaps.
+    const std::uint32_t expected =
+        (c.onGround ? kGroundOnly.value : 0u) | (c.atWall ? kWallOnly.value : 0u);
+    EXPECT_EQ(probe.TouchedLayers().value, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EnemyProbe,
