@@ -118,7 +118,29 @@ void Renderer2D::DrawView(const TextureCache::View& view, const SDL_FRect& rect,
         return;
     }
     if (degrees == 0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(&m_renderer, view.texture, nullptr, &rect);
+        const float x0 = std::max(0.0f, rect.x), y0 = std::max(0.0f, rect.y);
+        const float x1 = std::min(static_cast<float>(m_width), rect.x + rect.w);
+        const float y1 = std::min(static_cast<float>(m_height), rect.y + rect.h);
+        if (x0 == rect.x && y0 == rect.y && x1 == rect.x + rect.w && y1 == rect.y + rect.h) {
+            SDL_RenderCopyF(&m_renderer, view.texture, nullptr, &rect);
+            return;
+        }
+        // Scaled past the screen's edge, SDL's software renderer scales the whole texture into
+        // a picture of the drawn size first (megabytes for a background during a zoom): only
+        // the part of the texture that shows is scaled, straight onto the screen.
+        if (x1 <= x0 || y1 <= y0) return;
+        const float kx = view.width / rect.w, ky = view.height / rect.h;
+        const int sx =
+            std::clamp(static_cast<int>(std::lround((x0 - rect.x) * kx)), 0, view.width - 1);
+        const int sy =
+            std::clamp(static_cast<int>(std::lround((y0 - rect.y) * ky)), 0, view.height - 1);
+        const int ex =
+            std::clamp(static_cast<int>(std::lround((x1 - rect.x) * kx)), sx + 1, view.width);
+        const int ey =
+            std::clamp(static_cast<int>(std::lround((y1 - rect.y) * ky)), sy + 1, view.height);
+        const SDL_Rect src{sx, sy, ex - sx, ey - sy};
+        const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyF(&m_renderer, view.texture, &src, &dst);
         return;
     }
     SDL_RenderCopyExF(&m_renderer, view.texture, nullptr, &rect, degrees, &pivot, flip);

@@ -204,6 +204,53 @@ TEST_F(RenderOffscreen, ATranslucentTintBlendsAnOpaqueImageAndAnOpaqueOneCopiesI
     EXPECT_EQ(frame.At(320, 200 - 30), kRed);
 }
 
+// The stand-ins a drawer uses before a raster of the exact look is made: the upright raster
+// turned and mirrored by the renderer, and a scaled raster that runs past the edge or the clip.
+TEST_F(RenderOffscreen, StandInsForTurnedAndResizedRastersShowThePictureInPlace) {
+    Renderer2D& r = *frame.renderer;
+    r.textures().Get(assets.root() / "art/two.svg", 100, 50);
+    r.textures().WaitIdle();
+    r.BeginFrame();
+    const TextureCache::View two = r.textures().Get(assets.root() / "art/two.svg", 100, 50);
+    ASSERT_TRUE(two.texture && two.exact);
+    auto drawn = [&](auto draw) {
+        r.Clear({0, 0, 128 / 255.0f, 1});
+        draw();
+        frame.pixels.assign(400 * 200, 0);
+        SDL_RenderReadPixels(&frame.target->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             frame.pixels.data(), 400 * 4);
+    };
+    struct Turn {
+        SDL_RendererFlip flip;
+        Color tint;
+        Uint32 top, bottom;
+    };
+    // [blue|yellow] 100 x 50 centred on (200, 100), turned 90 degrees clockwise: left goes up.
+    for (const Turn& t : {Turn{SDL_FLIP_NONE, {1, 1, 1, 1}, kBlue, kYellow},
+                          Turn{SDL_FLIP_HORIZONTAL, {1, 0, 0, 1}, kRed, 0x000000}}) {
+        drawn([&] { r.DrawView(two, {150, 75, 100, 50}, 90, {50, 25}, t.flip, t.tint); });
+        EXPECT_EQ(frame.At(200, 100 - 30), t.top) << t.flip;
+        EXPECT_EQ(frame.At(200, 100 + 30), t.bottom) << t.flip;
+        EXPECT_EQ(frame.At(200 - 40, 100), kSky) << "the turned picture is 50 wide";
+        EXPECT_EQ(frame.At(200, 100 + 55), kSky) << "and 100 high";
+    }
+    // Twice the size, from x -50: blue to x 50, yellow to x 150; then under a clip to x 120.
+    drawn([&] { r.DrawView(two, {-50, 0, 200, 100}, 0, {}, SDL_FLIP_NONE, {1, 1, 1, 1}); });
+    EXPECT_EQ(frame.At(0, 50), kBlue);
+    EXPECT_EQ(frame.At(45, 99), kBlue);
+    EXPECT_EQ(frame.At(55, 0), kYellow);
+    EXPECT_EQ(frame.At(148, 50), kYellow);
+    EXPECT_EQ(frame.At(152, 50), kSky);
+    EXPECT_EQ(frame.At(100, 102), kSky);
+    drawn([&] {
+        r.SetClip(Rect{0, 0, 120, 200});
+        r.DrawView(two, {-50, 0, 200, 100}, 0, {}, SDL_FLIP_NONE, {1, 1, 1, 1});
+        r.SetClip(std::nullopt);
+    });
+    EXPECT_EQ(frame.At(115, 50), kYellow);
+    EXPECT_EQ(frame.At(125, 50), kSky) << "the clip holds";
+}
+
 TEST(RenderScene, TheStartupSceneDrawsAFullPictureOffScreen) {
     GameConfig config;
     config.assetsDir = std::filesystem::path(LEDGEHOP_SOURCE_DIR) / "assets";
