@@ -4,7 +4,7 @@
 // level and ought to grow linearly (the tiles counter gives the size).
 //
 //   bench_scale                                  everything
-//   bench_scale --benchmark_filter=Frame/50      the frames of the longest level
+//   bench_scale --benchmark_filter=Frame/times:50 the frames of the longest level
 //   bench_scale --benchmark_filter=FrameCounted  a fixed count of frames, for instruction
 //                                                counts: callgrind --toggle-collect=
 //                                                '*TimedFrame*' gives 600 timed frames
