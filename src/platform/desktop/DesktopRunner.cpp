@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -45,6 +46,7 @@ constexpr int kPumpOrder = -500;
 constexpr double kDefaultScreenshotSeconds = 2.0;
 constexpr int kMinimisedWaitMs = 100;  // how often a minimised window looks at its events
 constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr const char* kComposeFileVariable = "XCOMPOSEFILE";  // Xlib's Compose table
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -95,7 +97,21 @@ bool DesktopRunner::DisplayAvailable(std::string& why) {
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // SDL opens X's input method at video start, and Xlib's local one parses the locale's whole
+    // Compose table (half a megabyte, a fifth of the launch's instructions). The table only
+    // composes typed text, and no screen takes any: an empty one is read instead. The variable
+    // is put back at once, so programs started later (a link's browser) keep the user's.
+    // Called before any thread is started, so changing the environment races with no one.
+    const char* composeFile = std::getenv(kComposeFileVariable);
+    std::optional<std::string> userComposeFile;
+    if (composeFile) userComposeFile = composeFile;
+    setenv(kComposeFileVariable, "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (userComposeFile)
+        setenv(kComposeFileVariable, userComposeFile->c_str(), 1);
+    else
+        unsetenv(kComposeFileVariable);
+    if (!started) {
         why = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
