@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioWorld.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/desktop/MixerLibrary.hpp"
 
 namespace lh::desktop {
 
@@ -33,26 +34,28 @@ bool SoundDevicePlausible(std::string& why) {
 
 std::unique_ptr<Mixer> Mixer::Open(const std::filesystem::path& assetsDir, std::string& error) {
     if (!SoundDevicePlausible(error)) return nullptr;
+    const MixerLibrary* mix = MixerLibrary::Get(error);
+    if (!mix) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    if (mix->OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<Mixer>(new Mixer(assetsDir));
+    mix->AllocateChannels(kChannels);
+    return std::unique_ptr<Mixer>(new Mixer(*mix, assetsDir));
 }
 
-Mixer::Mixer(const std::filesystem::path& assetsDir)
-    : m_bank(std::make_unique<SoundBank>(assetsDir)) {}
+Mixer::Mixer(const MixerLibrary& mix, const std::filesystem::path& assetsDir)
+    : m_mix(mix), m_bank(std::make_unique<SoundBank>(assetsDir)) {}
 
 Mixer::~Mixer() {
-    Mix_HaltChannel(-1);
+    m_mix.HaltChannel(-1);
     m_bank.reset();  // chunks go before the device
-    Mix_CloseAudio();
+    m_mix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -66,9 +69,9 @@ void Mixer::ApplyPause() {
     if (paused == m_paused) return;
     m_paused = paused;
     if (paused)
-        Mix_Pause(-1);
+        m_mix.Pause(-1);
     else
-        Mix_Resume(-1);
+        m_mix.Resume(-1);
 }
 
 void Mixer::Sync(const AudioWorld& world) {
@@ -82,7 +85,7 @@ void Mixer::Sync(const AudioWorld& world) {
             static_cast<int>(std::lround(std::clamp(v.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         if (auto it = m_channelOf.find(v.id); it != m_channelOf.end()) {
             if (m_volumeOf[v.id] != volume) {
-                Mix_Volume(it->second, volume);
+                m_mix.Volume(it->second, volume);
                 m_volumeOf[v.id] = volume;
             }
             continue;
@@ -95,12 +98,12 @@ void Mixer::Sync(const AudioWorld& world) {
             if (!wait) m_dropped.insert(v.id);
             continue;
         }
-        int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+        int channel = m_mix.PlayChannelTimed(-1, chunk, v.loop ? -1 : 0, -1);
         if (channel < 0) {
             m_dropped.insert(v.id);  // every channel busy: this one-shot is not heard
             continue;
         }
-        Mix_Volume(channel, volume);
+        m_mix.Volume(channel, volume);
         // The channel's last owner ended by itself; it no longer holds the channel.
         if (auto prev = m_voiceOn.find(channel); prev != m_voiceOn.end()) {
             m_channelOf.erase(prev->second);
@@ -117,7 +120,7 @@ void Mixer::Sync(const AudioWorld& world) {
         }
         // Stopped in the model (or ended): halt the channel if it is still this voice's.
         if (m_voiceOn[it->second] == it->first) {
-            Mix_HaltChannel(it->second);
+            m_mix.HaltChannel(it->second);
             m_voiceOn.erase(it->second);
         }
         m_volumeOf.erase(it->first);

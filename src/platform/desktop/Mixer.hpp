@@ -19,6 +19,8 @@ class AudioWorld;
 
 namespace lh::desktop {
 
+struct MixerLibrary;
+
 /// The sound device and its channels. Main thread only.
 class Mixer {
 public:
@@ -28,8 +30,8 @@ public:
     /// start (a loop starts whenever it is ready).
     static constexpr double kLateStartSeconds = 0.25;
 
-    /// Opens the sound device; null with `error` when there is none (the game then runs
-    /// silent). Sound files are read from `assetsDir`.
+    /// Loads SDL_mixer and opens the sound device; null with `error` when either is missing
+    /// (the game then runs silent). Sound files are read from `assetsDir`.
     static std::unique_ptr<Mixer> Open(const std::filesystem::path& assetsDir, std::string& error);
     /// Stops every channel and closes the device.
     ~Mixer();
@@ -47,9 +49,10 @@ public:
     SoundBank& bank() { return *m_bank; }
 
 private:
-    explicit Mixer(const std::filesystem::path& assetsDir);
+    Mixer(const MixerLibrary& mix, const std::filesystem::path& assetsDir);
     void ApplyPause();
 
+    const MixerLibrary& m_mix;
     std::unique_ptr<SoundBank> m_bank;
     std::map<std::uint64_t, int> m_channelOf;  // voice id -> channel
     std::map<int, std::uint64_t> m_voiceOn;    // channel -> voice id that last started on it

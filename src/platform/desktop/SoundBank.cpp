@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/core/AssetPath.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/desktop/MixerLibrary.hpp"
 #include "platform/desktop/SoundSynth.hpp"
 
 namespace lh::desktop {
@@ -46,7 +47,11 @@ std::vector<std::uint8_t> SoundBank::WavBytes(const std::vector<std::int16_t>& s
 }
 
 SoundBank::SoundBank(std::filesystem::path assetsDir, double maxHeldSeconds)
-    : m_assets(std::move(assetsDir)), m_maxHeldSeconds(maxHeldSeconds) {}
+    : m_assets(std::move(assetsDir)), m_maxHeldSeconds(maxHeldSeconds) {
+    std::string error;
+    m_mix = MixerLibrary::Get(error);
+    if (!m_mix) Log::Error("desktop: no sound is made: " + error);
+}
 
 bool SoundBank::Reserve(const AudioClip& clip) {
     if (m_heldSeconds + clip.length() > m_maxHeldSeconds) {
@@ -62,7 +67,7 @@ bool SoundBank::Reserve(const AudioClip& clip) {
 SoundBank::~SoundBank() {
     for (auto& [key, e] : m_entries) {
         if (e.synthesis.valid()) e.synthesis.wait();
-        if (e.chunk) Mix_FreeChunk(e.chunk);
+        if (e.chunk) m_mix->FreeChunk(e.chunk);
     }
 }
 
@@ -81,7 +86,7 @@ void SoundBank::Finish(const std::string& name, Entry& entry) {
     }
     auto wav = WavBytes(s.samples, SoundSynth::kSampleRate);
     s.samples = {};  // the music is megabytes: hold one copy at a time
-    entry.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    entry.chunk = m_mix->LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!entry.chunk) {
         Log::Error("desktop: cannot mix the sound of clip \"" + name + "\": " + Mix_GetError());
         entry.failed = true;
@@ -93,7 +98,7 @@ Mix_Chunk* SoundBank::Get(const AudioClip& clip) {
     auto [it, fresh] = m_entries.try_emplace(key);
     Entry& e = it->second;
     if (fresh) {
-        if (!Reserve(clip)) {
+        if (!m_mix || !Reserve(clip)) {
             e.failed = true;
             return nullptr;
         }
@@ -106,7 +111,7 @@ Mix_Chunk* SoundBank::Get(const AudioClip& clip) {
                         " MB, which would be decoded whole into memory";
                 path.reset();
             }
-            if (path) e.chunk = Mix_LoadWAV(path->string().c_str());
+            if (path) e.chunk = m_mix->LoadWAV_RW(SDL_RWFromFile(path->string().c_str(), "rb"), 1);
             if (!e.chunk) {
                 Log::Error("desktop: cannot play clip \"" + clip.name() +
                            "\": " + (path ? std::string(Mix_GetError()) : error));

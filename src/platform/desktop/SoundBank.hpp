@@ -16,6 +16,8 @@ class AudioClip;
 
 namespace lh::desktop {
 
+struct MixerLibrary;
+
 /// Chunks by clip. Main thread only (the workers only synthesise samples).
 class SoundBank {
 public:
@@ -62,6 +64,7 @@ private:
     /// False, logged, when `clip` would take the sounds held past the budget; else counts it.
     bool Reserve(const AudioClip& clip);
 
+    const MixerLibrary* m_mix = nullptr;  // null: every clip fails, logged once
     std::filesystem::path m_assets;
     double m_maxHeldSeconds;
     double m_heldSeconds = 0;  // lengths of the clips made or being made

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioWorld.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/desktop/Mixer.hpp"
+#include "platform/desktop/MixerLibrary.hpp"
 #include "platform/desktop/SoundBank.hpp"
 
 namespace lh::desktop {
@@ -109,6 +110,30 @@ TEST_F(MixerTest, TheBankRefusesClipsPastItsBudgetOfHeldSoundByName) {
     EXPECT_FALSE(bank.Pending(third));
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("clip \"third\" (0.450000 s) is not played"));
+}
+
+// SDL_mixer is loaded when sound starts; a machine without it, or with a build lacking a
+// function the game calls, gets a message naming what is missing (the game then runs silent).
+TEST(MixerLibraryTest, LoadsEveryFunctionOrNamesWhatIsMissing) {
+    struct Case {
+        const char* soname;
+        bool loads;
+        const char* named;
+    };
+    for (const Case& c : {Case{MixerLibrary::kSoname, true, ""},
+                          Case{"libSDL2_mixer-no-such-build.so.0", false,
+                               "cannot load libSDL2_mixer-no-such-build.so.0"},
+                          Case{"libz.so.1", false, "libz.so.1 has no Mix_OpenAudio"}}) {
+        MixerLibrary lib;
+        std::string error;
+        EXPECT_EQ(MixerLibrary::Load(c.soname, lib, error), c.loads) << c.soname;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.soname << ": " << error;
+        if (c.loads) {
+            EXPECT_TRUE(lib.OpenAudio && lib.CloseAudio && lib.AllocateChannels &&
+                        lib.LoadWAV_RW && lib.FreeChunk && lib.PlayChannelTimed &&
+                        lib.HaltChannel && lib.Volume && lib.Pause && lib.Resume);
+        }
+    }
 }
 
 }  // namespace
