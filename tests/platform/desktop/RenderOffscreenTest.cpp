@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -249,6 +250,38 @@ TEST_F(RenderOffscreen, StandInsForTurnedAndResizedRastersShowThePictureInPlace)
     });
     EXPECT_EQ(frame.At(115, 50), kYellow);
     EXPECT_EQ(frame.At(125, 50), kSky) << "the clip holds";
+}
+
+TEST(RenderView, AScaledDrawPastTheEdgesFillsTheScreenAsAnUnclippedOneDoes) {
+    TempAssets assets;
+    auto path = assets.Write("art/bands.svg", BandsSvg(80, 40, {"#ff0000", "#0000ff"}));
+    // The same draw, hanging past every edge of a small frame and wholly inside a large one.
+    const SDL_FRect past{-20.5f, -10.25f, 104.5f, 68.5f};
+    const float inset = 50;
+    auto draw = [&](OffscreenFrame& frame, float offset) {
+        TextureCache& cache = *frame.textures;
+        cache.Get(path, 40, 20);
+        cache.WaitIdle();
+        SDL_FRect rect{past.x + offset, past.y + offset, past.w, past.h};
+        frame.renderer->DrawView(cache.Get(path, 40, 20), rect, 0, {}, SDL_FLIP_NONE, Color{});
+        frame.pixels.assign(static_cast<std::size_t>(frame.width() * frame.height()), 0);
+        SDL_RenderReadPixels(&frame.target->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             frame.pixels.data(), frame.width() * 4);
+    };
+    OffscreenFrame clipped(64, 48), whole(200, 200);
+    draw(clipped, 0);
+    draw(whole, inset);
+    int differing = 0;
+    for (int y = 0; y < clipped.height(); ++y)
+        for (int x = 0; x < clipped.width(); ++x) {
+            const Uint32 got = clipped.At(x, y), want = whole.At(x + 50, y + 50);
+            ASSERT_NE(got, 0u) << "drawn to the edge at " << x << "," << y;
+            // Past the band edge the texture is sampled at most a texel aside.
+            const float bandEdge = past.x + past.w / 2;
+            if (std::fabs(x + 0.5f - bandEdge) > 4) EXPECT_EQ(got, want) << x << "," << y;
+            differing += got != want;
+        }
+    EXPECT_LT(differing, 4 * clipped.height() * 2);
 }
 
 TEST(RenderScene, TheStartupSceneDrawsAFullPictureOffScreen) {
