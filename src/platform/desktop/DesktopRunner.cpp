@@ -71,6 +71,15 @@ struct SdlLibraries {
         if (!ttf) Log::Warning(std::string("desktop: no text drawing: ") + TTF_GetError());
         return true;
     }
+    /// Starts game controllers, shut down with the rest; false, logged, when SDL cannot.
+    bool StartGamepads() {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            Log::Warning(std::string("desktop: no game controllers: ") + SDL_GetError());
+            return false;
+        }
+        m_subsystems |= SDL_INIT_GAMECONTROLLER;
+        return true;
+    }
     ~SdlLibraries() {
         if (ttf) TTF_Quit();
         if (image) IMG_Quit();
@@ -164,8 +173,10 @@ bool DesktopRunner::Open(const std::filesystem::path& assetsDir, std::string& er
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     auto session = std::make_unique<Session>();
-    if (!session->sdl.Start(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error))
-        return false;
+    // Game controllers start after the first frame (Run): reading SDL's table of controller
+    // mappings and scanning the devices cost the launch 5M instructions, and no press can
+    // come before the first frame shows.
+    if (!session->sdl.Start(SDL_INIT_VIDEO | SDL_INIT_EVENTS, error)) return false;
 
     Window::Settings settings;
     settings.width = m_options.width;
@@ -216,7 +227,7 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
 
     InputState& input = InputState::Of(engine);
     Gamepads gamepads(input, &m_overlays);
-    gamepads.OpenAttached();
+    bool gamepadsTried = false;
     engine.device().SetVibrator([&gamepads] { gamepads.Rumble(); });
 
     bool quit = false;
@@ -283,7 +294,14 @@ bool DesktopRunner::Run(Engine& engine, std::string& error) {
         }
         ++m_stats.frames;
         fullFrameDrawn = true;
-        if (!soundTried) openSound();
+        // Once the first frame is on the screen (a frame the gate holds back does not count).
+        if (m_stats.firstFrameMs != 0) {
+            if (!soundTried) openSound();
+            if (!gamepadsTried) {
+                gamepadsTried = true;
+                if (session->sdl.StartGamepads()) gamepads.OpenAttached();
+            }
+        }
     });
 
     Clock::time_point last = start;
