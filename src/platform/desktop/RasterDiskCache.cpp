@@ -76,7 +76,22 @@ std::filesystem::path RasterDiskCache::FileFor(const std::string& key) const {
     return m_folder / (ContentHash(full) + kSuffix);
 }
 
-SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque) {
+bool RasterDiskCache::Peek(const std::string& key, int& width, int& height,
+                           std::uint32_t& format) const {
+    std::ifstream in(FileFor(key), std::ios::binary);
+    char magic[sizeof kMagic];
+    Header h;
+    if (!in.read(magic, sizeof magic) || !in.read(reinterpret_cast<char*>(&h), sizeof h) ||
+        std::memcmp(magic, kMagic, sizeof kMagic) != 0 || h.version != kFormatVersion ||
+        h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide)
+        return false;
+    width = static_cast<int>(h.width);
+    height = static_cast<int>(h.height);
+    format = h.format;
+    return true;
+}
+
+SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque, SDL_Surface* into) {
     const std::filesystem::path file = FileFor(key);
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;  // never stored: the usual miss, nothing to say
@@ -114,22 +129,25 @@ SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque) {
     if (ec || size != expected)
         return reject("is " + std::to_string(size) + " bytes, not the " + std::to_string(expected) +
                       " its header gives");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width),
-                                                    static_cast<int>(h.height), 32, h.format);
+    const bool fits = into && into->w == static_cast<int>(h.width) &&
+                      into->h == static_cast<int>(h.height) && into->format->format == h.format;
+    SDL_Surface* s = fits
+                         ? into
+                         : SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width),
+                                                          static_cast<int>(h.height), 32, h.format);
     if (!s) return reject(std::string("cannot be held: ") + SDL_GetError());
+    auto drop = [&](const std::string& why) {
+        if (s != into) SDL_FreeSurface(s);
+        return reject(why);
+    };
     std::uint32_t crc = 0;
     for (std::uint32_t y = 0; y < h.height; ++y) {
         char* row = static_cast<char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-        if (!in.read(row, static_cast<std::streamsize>(rowBytes))) {
-            SDL_FreeSurface(s);
-            return reject("is cut short in its pixels");
-        }
+        if (!in.read(row, static_cast<std::streamsize>(rowBytes)))
+            return drop("is cut short in its pixels");
         crc = Crc(row, rowBytes, crc);
     }
-    if (crc != h.crc) {
-        SDL_FreeSurface(s);
-        return reject("has damaged pixels (their checksum differs)");
-    }
+    if (crc != h.crc) return drop("has damaged pixels (their checksum differs)");
     opaque = h.opaque != 0;
     // Recently used files are the last to go when the folder is trimmed.
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);

@@ -34,8 +34,13 @@ public:
 
     /// The raster stored for `key`, as a new 32-bit surface (the caller frees it) with
     /// `opaque` as stored; null when there is none or its file cannot be trusted (then removed,
-    /// with a warning naming it and why).
-    SDL_Surface* Load(const std::string& key, bool& opaque);
+    /// with a warning naming it and why). When `into` has the stored raster's size and format,
+    /// the pixels are read into it instead and `into` is returned: a texture's own memory, so
+    /// a raster is not held twice while it is uploaded.
+    SDL_Surface* Load(const std::string& key, bool& opaque, SDL_Surface* into = nullptr);
+    /// The size and pixel format of the raster stored for `key`, from the file's header alone
+    /// (its key and pixels are checked by Load); false when there is no such file.
+    bool Peek(const std::string& key, int& width, int& height, std::uint32_t& format) const;
     /// Keeps `surface` (32 bits a pixel) for `key`; a failure is a warning, nothing more.
     void Store(const std::string& key, const SDL_Surface& surface, bool opaque);
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/Log.hpp"
 #include "platform/render/Sprite.hpp"
@@ -166,6 +168,9 @@ TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, i
       m_opaqueFormat(SDL_BITSPERPIXEL(targetFormat) == 24 && SDL_BYTESPERPIXEL(targetFormat) == 4
                          ? targetFormat
                          : m_format) {
+    SDL_RendererInfo info;
+    m_writeInPlace = SDL_GetRendererInfo(&renderer, &info) == 0 && info.name &&
+                     std::string_view(info.name) == "software";
     if (!diskFolder.empty()) {
         // Another SDL_image may draw the same file otherwise: its rasters are not reused.
         const SDL_version* v = IMG_Linked_Version();
@@ -180,11 +185,15 @@ TextureCache::~TextureCache() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_jobs.clear();
     }
     m_jobReady.notify_all();
     for (auto& t : m_workers) t.join();
-    for (auto& r : m_results) SDL_FreeSurface(r.surface);
+    for (Job& job : m_jobs) {
+        Result unmade;
+        unmade.target = job.target;
+        Discard(unmade);
+    }
+    for (Result& r : m_results) Discard(r);
     for (auto& [key, image] : m_images)
         for (auto& raster : image.rasters) SDL_DestroyTexture(raster.texture);
 }
@@ -231,12 +240,51 @@ void TextureCache::Request(const std::string& key, Image& image, int width, int 
     for (auto& p : image.pending)
         if (p.first == width && p.second == height) return;
     image.pending.emplace_back(width, height);
+    std::string diskKey = DiskKey(image, width, height);
+    const Target target = MakeTarget(image, width, height, diskKey);
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(Job{key, image.bytes, image.svg, width, height, image.naturalWidth,
-                             image.naturalHeight, image.look, DiskKey(image, width, height)});
+                             image.naturalHeight, image.look, std::move(diskKey), target});
     }
     m_jobReady.notify_one();
+}
+
+TextureCache::Target TextureCache::MakeTarget(const Image& image, int width, int height,
+                                              const std::string& diskKey) {
+    // A turned raster's canvas is known only once it is drawn.
+    const Look& l = image.look;
+    if (!m_writeInPlace || l.degrees != 0 || l.flipX || l.flipY) return {};
+    if (!image.svg) width = image.naturalWidth, height = image.naturalHeight;
+    // The format is a guess (an opaque raster has the target's): the last raster's, else the
+    // disk cache's header for a big one; a raster that turns out otherwise is uploaded by copy.
+    std::uint32_t format = !image.rasters.empty() && image.opaque ? m_opaqueFormat : m_format;
+    int storedW = 0, storedH = 0;
+    std::uint32_t stored = 0;
+    if (image.rasters.empty() && !diskKey.empty() &&
+        static_cast<std::size_t>(width) * height * 4 >= kLargeRasterBytes &&
+        m_disk->Peek(diskKey, storedW, storedH, stored) && storedW == width && storedH == height &&
+        (stored == m_format || stored == m_opaqueFormat))
+        format = stored;
+    Target t;
+    t.texture = SDL_CreateTexture(&m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t.texture && SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) == 0)
+        t.pixels = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, format);
+    if (!t.pixels && t.texture) {
+        SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+    }
+    return t;
+}
+
+void TextureCache::Discard(Result& result) {
+    if (result.surface != result.target.pixels) SDL_FreeSurface(result.surface);
+    SDL_FreeSurface(result.target.pixels);
+    if (result.target.texture) SDL_DestroyTexture(result.target.texture);
+    result.surface = nullptr;
+    result.target = {};
 }
 
 namespace {
@@ -290,9 +338,17 @@ TextureCache::View TextureCache::Get(const std::filesystem::path& path, int widt
         std::string key;
         Look plain = look;
         plain.tint = Color{};
-        Variant(path, plain, key);
+        Image& plainImage = *Variant(path, plain, key);
         std::string tintedKey = key + "|t|" + TintKey(look.tint);
         bool known = m_images.contains(tintedKey);
+        const bool turned = look.degrees != 0 || look.flipX || look.flipY;
+        if (!known && !turned && !plainImage.tintedFirst && plainImage.rasters.empty() &&
+            plainImage.pending.empty()) {
+            // The first look comes tinted at once: a plain raster made to stand in for a few
+            // frames would stay beside the tinted one (megabytes for a full-screen panel).
+            plainImage.tintedFirst = true;
+            known = true;
+        }
         Wish& w = m_tintWishes[tintedKey];
         if (w.lastFrame + 1 == m_frame)
             ++w.streak;
@@ -307,6 +363,10 @@ TextureCache::View TextureCache::Get(const std::filesystem::path& path, int widt
         Image* image = Variant(path, look, key);
         View v = Lookup(key, *image, width, height);
         if (v.texture) return v;
+        Image& base = *Variant(path, plain, key);
+        if (!turned && base.tintedFirst && base.rasters.empty() && base.pending.empty() &&
+            !image->pending.empty())
+            return v;  // the tinted first look is on its way; no plain one is made meanwhile
         View fallback = Lookup(key = path.string(), *Variant(path, plain, key), width, height);
         fallback.tinted = false;
         return fallback;
@@ -332,7 +392,7 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
     const bool turned = image.look.degrees != 0 || image.look.flipX || image.look.flipY;
     for (Raster& r : image.rasters) {
         if (r.width == width && r.height == height) {
-            r.lastUsed = m_frame;
+            r.lastUsed = r.lastExact = m_frame;
             return {r.texture, r.textureWidth, r.textureHeight, true};
         }
         double d = std::fabs(std::log(static_cast<double>(r.width) / width)) +
@@ -352,7 +412,11 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
         auto wish = std::find_if(image.wishes.begin(), image.wishes.end(), [&](const Wish& w) {
             return w.width == width && w.height == height;
         });
-        if (wish == image.wishes.end()) wish = image.wishes.insert(wish, Wish{width, height, 0, 0});
+        if (wish == image.wishes.end()) {
+            // A size not asked for two frames counts from 1 again, as a new one does.
+            std::erase_if(image.wishes, [&](const Wish& w) { return w.lastFrame + 2 < m_frame; });
+            wish = image.wishes.insert(image.wishes.end(), Wish{width, height, 0, 0});
+        }
         if (wish->lastFrame + 1 == m_frame)
             ++wish->streak;
         else if (wish->lastFrame != m_frame)
@@ -373,12 +437,13 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
 void TextureCache::Upload(Result& result) {
     auto it = m_images.find(result.key);
     if (it == m_images.end()) {
-        SDL_FreeSurface(result.surface);
+        Discard(result);
         return;
     }
     Image& image = it->second;
     std::erase(image.pending, std::make_pair(result.width, result.height));
     if (!result.surface) {
+        Discard(result);
         if (image.rasters.empty()) {
             Log::Error("desktop: cannot draw \"" + result.key + "\": " + result.error);
             image.failed = true;
@@ -387,14 +452,36 @@ void TextureCache::Upload(Result& result) {
     }
     int w = result.surface->w, h = result.surface->h;
     bool opaque = !SDL_ISPIXELFORMAT_ALPHA(result.surface->format->format) || result.opaque;
-    SDL_Texture* texture = SDL_CreateTexture(&m_renderer, result.surface->format->format,
-                                             SDL_TEXTUREACCESS_STATIC, w, h);
-    if (texture &&
-        SDL_UpdateTexture(texture, nullptr, result.surface->pixels, result.surface->pitch) != 0) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
+    if (image.svg && static_cast<std::size_t>(w) * h * 4 >= kLargeRasterBytes) {
+        // A zoom leaves behind the sizes it passed through: a big raster of the image that was
+        // not drawn at its own size last frame (only standing in) goes as soon as the new size
+        // is up, before the new texture is made, not kLargeEvictFrames later.
+        std::erase_if(image.rasters, [&](Raster& r) {
+            if (r.Bytes() < kLargeRasterBytes || r.lastExact + 1 >= m_frame ||
+                r.lastUsed == m_frame)
+                return false;
+            m_textureBytes -= r.Bytes();
+            SDL_DestroyTexture(r.texture);
+            return true;
+        });
     }
-    SDL_FreeSurface(result.surface);
+    SDL_Texture* texture = nullptr;
+    if (result.target.pixels && result.surface == result.target.pixels) {
+        SDL_UnlockTexture(result.target.texture);
+        texture = std::exchange(result.target.texture, nullptr);
+    } else {
+        Result unused;  // the target did not fit the raster: its memory goes before the copy
+        unused.target = std::exchange(result.target, {});
+        Discard(unused);
+        texture = SDL_CreateTexture(&m_renderer, result.surface->format->format,
+                                    SDL_TEXTUREACCESS_STATIC, w, h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, result.surface->pixels,
+                                         result.surface->pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    Discard(result);
     if (!texture) {
         Log::Error("desktop: no texture for \"" + result.key + "\": " + SDL_GetError());
         if (image.rasters.empty()) image.failed = true;
@@ -405,14 +492,15 @@ void TextureCache::Upload(Result& result) {
     if (image.rasters.size() >= kMaxRastersPerImage) {
         auto oldest = std::min_element(image.rasters.begin(), image.rasters.end(),
                                        [](auto& a, auto& b) { return a.lastUsed < b.lastUsed; });
-        m_textureBytes -=
-            static_cast<std::size_t>(oldest->textureWidth) * oldest->textureHeight * 4;
+        m_textureBytes -= oldest->Bytes();
         SDL_DestroyTexture(oldest->texture);
         image.rasters.erase(oldest);
     }
-    image.rasters.push_back(Raster{result.width, result.height, w, h, texture, m_frame});
+    const Raster& added = image.rasters.emplace_back(
+        Raster{result.width, result.height, w, h, texture, m_frame, 0, ++m_rasterIds});
     image.opaque = opaque;
-    m_textureBytes += static_cast<std::size_t>(w) * h * 4;
+    m_textureBytes += added.Bytes();
+    m_due.push(Due{m_frame + added.Keep() + 1, &image, added.id});
     ++m_rastersMade;
 }
 
@@ -425,17 +513,25 @@ void TextureCache::BeginFrame() {
         done.swap(m_results);
     }
     for (Result& r : done) Upload(r);
-    for (auto& [key, image] : m_images) {
-        std::erase_if(image.wishes, [&](const Wish& w) { return w.lastFrame + 2 < m_frame; });
-        std::erase_if(image.rasters, [&](Raster& r) {
-            const std::size_t bytes =
-                static_cast<std::size_t>(r.textureWidth) * r.textureHeight * 4;
-            const int keep = bytes >= kLargeRasterBytes ? kLargeEvictFrames : kEvictFrames;
-            if (r.lastUsed + keep >= m_frame) return false;
-            m_textureBytes -= bytes;
-            SDL_DestroyTexture(r.texture);
-            return true;
-        });
+    FreeUndrawn();
+}
+
+void TextureCache::FreeUndrawn() {
+    while (!m_due.empty() && m_due.top().frame <= m_frame) {
+        const Due due = m_due.top();
+        m_due.pop();
+        auto& rasters = due.image->rasters;
+        auto r = std::find_if(rasters.begin(), rasters.end(),
+                              [&](const Raster& x) { return x.id == due.raster; });
+        if (r == rasters.end()) continue;  // freed already
+        const std::uint64_t freeAt = r->lastUsed + r->Keep() + 1;
+        if (freeAt > m_frame) {
+            m_due.push(Due{freeAt, due.image, due.raster});  // drawn since
+            continue;
+        }
+        m_textureBytes -= r->Bytes();
+        SDL_DestroyTexture(r->texture);
+        rasters.erase(r);
     }
 }
 
@@ -470,11 +566,8 @@ void TextureCache::WorkerLoop() {
         {
             std::lock_guard lock(m_mutex);
             --m_busy;
-            if (m_stop) {
-                SDL_FreeSurface(result.surface);
-                return;
-            }
-            m_results.push_back(std::move(result));
+            m_results.push_back(std::move(result));  // after a stop, freed by the destructor
+            if (m_stop) return;
         }
         m_resultReady.notify_all();
     }
@@ -529,14 +622,14 @@ std::string TextureCache::DiskKey(const Image& image, int width, int height) con
 
 TextureCache::Result TextureCache::Rasterise(const Job& job) const {
     if (!job.diskKey.empty()) {
-        Result cached{job.key, job.width, job.height, nullptr, false, {}};
-        cached.surface = m_disk->Load(job.diskKey, cached.opaque);
+        Result cached{job.key, job.width, job.height, nullptr, false, {}, job.target};
+        cached.surface = m_disk->Load(job.diskKey, cached.opaque, job.target.pixels);
         const std::uint32_t format = cached.surface ? cached.surface->format->format : 0;
         if (cached.surface && format == (cached.opaque ? m_opaqueFormat : m_format)) {
             ++m_fromDisk;
             return cached;
         }
-        SDL_FreeSurface(cached.surface);
+        if (cached.surface != job.target.pixels) SDL_FreeSurface(cached.surface);
     }
     Result result = Draw(job);
     if (result.surface && !job.diskKey.empty())
@@ -545,7 +638,7 @@ TextureCache::Result TextureCache::Rasterise(const Job& job) const {
 }
 
 TextureCache::Result TextureCache::Draw(const Job& job) const {
-    Result result{job.key, job.width, job.height, nullptr, false, {}};
+    Result result{job.key, job.width, job.height, nullptr, false, {}, job.target};
     SDL_Surface* loaded = nullptr;
     if (job.svg) {
         int w = job.width, h = job.height;
@@ -588,7 +681,14 @@ TextureCache::Result TextureCache::Draw(const Job& job) const {
     // megabytes, and every extra copy adds to the game's peak memory.
     const bool tinted = !IsWhite(job.look.tint);
     result.opaque = AllOpaque(*loaded) && (!tinted || job.look.tint.a >= 1);
-    result.surface = SDL_ConvertSurfaceFormat(loaded, result.opaque ? m_opaqueFormat : m_format, 0);
+    const std::uint32_t format = result.opaque ? m_opaqueFormat : m_format;
+    SDL_Surface* into = job.target.pixels;
+    if (into && into->w == loaded->w && into->h == loaded->h && into->format->format == format &&
+        SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
+                          loaded->pitch, format, into->pixels, into->pitch) == 0)
+        result.surface = into;
+    else
+        result.surface = SDL_ConvertSurfaceFormat(loaded, format, 0);
     SDL_FreeSurface(loaded);
     if (!result.surface) {
         result.error = SDL_GetError();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <queue>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -120,7 +121,14 @@ private:
         int width = 0, height = 0;  // as asked for (a turned raster is larger)
         int textureWidth = 0, textureHeight = 0;
         SDL_Texture* texture = nullptr;
-        std::uint64_t lastUsed = 0;
+        std::uint64_t lastUsed = 0;   // drawn, exactly or standing in for another size
+        std::uint64_t lastExact = 0;  // drawn at its own size
+        std::uint64_t id = 0;         // unique in the cache
+        std::size_t Bytes() const {
+            return static_cast<std::size_t>(textureWidth) * textureHeight * 4;
+        }
+        /// Frames it may go undrawn before it is freed.
+        int Keep() const { return Bytes() >= kLargeRasterBytes ? kLargeEvictFrames : kEvictFrames; }
     };
     struct Wish {
         int width = 0, height = 0;
@@ -138,7 +146,15 @@ private:
         std::vector<Raster> rasters;
         std::vector<Wish> wishes;
         std::vector<std::pair<int, int>> pending;  // sizes being rasterised
-        Look look;  // a variant of the file: a 9-slice composition, a baked tint
+        Look look;                 // a variant of the file: a 9-slice composition, a baked tint
+        bool tintedFirst = false;  // its first look was asked for tinted and made so directly
+    };
+    /// A texture made on the main thread and locked, whose pixels a worker writes (software
+    /// renderer only: there a texture is plain memory, and writing it in place spares holding
+    /// every raster twice, as a surface and as its texture, while it is uploaded).
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // over the texture's memory; freeing it frees no pixels
     };
     struct Job {
         std::string key;
@@ -148,6 +164,7 @@ private:
         int naturalWidth = 0, naturalHeight = 0;  // for an SVG without a viewBox
         Look look;
         std::string diskKey;  // the raster's key in the disk cache; empty: not kept there
+        Target target;
     };
     struct Result {
         std::string key;
@@ -155,6 +172,7 @@ private:
         SDL_Surface* surface = nullptr;  // in m_opaqueFormat when opaque, else m_format
         bool opaque = false;
         std::string error;
+        Target target;  // the job's; `surface` is target.pixels when the raster went there
     };
 
     Image& ReadImage(const std::string& key, const std::filesystem::path& path);
@@ -162,6 +180,9 @@ private:
     View Lookup(const std::string& key, Image& image, int width, int height);
     void Request(const std::string& key, Image& image, int width, int height);
     void Upload(Result& result);
+    Target MakeTarget(const Image& image, int width, int height, const std::string& diskKey);
+    static void Discard(Result& result);
+    void FreeUndrawn();
     void WorkerLoop();
     Result Rasterise(const Job& job) const;
     Result Draw(const Job& job) const;
@@ -175,6 +196,18 @@ private:
     std::unordered_map<std::string, Image> m_images;
     std::unordered_map<std::string, Wish> m_tintWishes;  // variant key -> how long it held
     std::uint64_t m_frame = 1;
+    /// When each raster would be freed if it was not drawn again: a frame at or before its
+    /// true one (a draw only moves that later), so BeginFrame looks only at rasters whose frame
+    /// has come rather than at every raster of every image.
+    struct Due {
+        std::uint64_t frame = 0;
+        Image* image = nullptr;  // m_images never drops an entry, so this stays valid
+        std::uint64_t raster = 0;
+        bool operator>(const Due& other) const { return frame > other.frame; }
+    };
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> m_due;
+    std::uint64_t m_rasterIds = 0;
+    bool m_writeInPlace = false;  // the renderer is SDL's software one
     std::size_t m_textureBytes = 0;
     std::uint64_t m_rastersMade = 0;
     int m_missed = 0;

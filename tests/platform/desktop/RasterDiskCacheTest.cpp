@@ -22,10 +22,11 @@ struct CacheFolder {
 };
 
 /// Rasters of one SVG through a texture cache that keeps them in `folder`: how many were read
-/// from the folder, and the texture's centre colour.
+/// from the folder, and every pixel of the raster drawn over grey (0xAARRGGBB).
 struct Pass {
     std::uint64_t fromDisk = 0, made = 0;
-    Uint32 centre = 0;
+    std::vector<Uint32> pixels;
+    Uint32 centre = 0;  // RRGGBB
 };
 Pass Draw(const fs::path& svg, const fs::path& folder, int width, int height) {
     OffscreenFrame frame(width, height);
@@ -33,13 +34,16 @@ Pass Draw(const fs::path& svg, const fs::path& folder, int width, int height) {
     cache.Get(svg, width, height);
     cache.WaitIdle();
     auto view = cache.Get(svg, width, height);
-    EXPECT_TRUE(view.texture);
+    EXPECT_TRUE(view.exact);
     SDL_Renderer& r = frame.target->renderer();
+    SDL_SetRenderDrawColor(&r, 128, 128, 128, 255);
+    SDL_RenderClear(&r);
     SDL_RenderCopy(&r, view.texture, nullptr, nullptr);
-    Uint32 pixel = 0;
-    SDL_Rect centre{width / 2, height / 2, 1, 1};
-    SDL_RenderReadPixels(&r, &centre, SDL_PIXELFORMAT_RGB888, &pixel, 4);
-    return {cache.RastersFromDisk(), cache.RastersMade(), pixel & 0xffffff};
+    Pass pass{cache.RastersFromDisk(), cache.RastersMade(),
+              std::vector<Uint32>(static_cast<std::size_t>(width) * height)};
+    SDL_RenderReadPixels(&r, nullptr, SDL_PIXELFORMAT_ARGB8888, pass.pixels.data(), width * 4);
+    pass.centre = pass.pixels[static_cast<std::size_t>(height / 2 * width + width / 2)] & 0xffffff;
+    return pass;
 }
 
 TEST(RasterDiskCache, ALaterRunReadsTheRasterUntilTheFileOrTheSizeChanges) {
@@ -99,6 +103,56 @@ TEST(RasterDiskCache, AFileThatCannotBeTrustedIsSaidAndDrawnAgain) {
         EXPECT_TRUE(log.Contains(file.string())) << "the warning names the file";
         EXPECT_EQ(Draw(svg, folder.path, 32, 32).fromDisk, 1u) << "and written whole again";
     }
+}
+
+TEST(RasterDiskCache, ABigRasterReadIntoItsTextureLooksAsDrawn) {
+    CacheFolder folder;
+    struct Case {
+        const char* name;
+        std::string svg;
+    } cases[] = {
+        {"opaque", BandsSvg(80, 80, {"#ff0000", "#00ff00", "#0000ff"})},
+        {"with transparency",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"80\">"
+         "<circle cx=\"40\" cy=\"40\" r=\"30\" fill=\"#ff8000\" fill-opacity=\"0.5\"/></svg>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto svg = folder.assets.Write(std::string("art/") + c.name + ".svg", c.svg);
+        Pass drawn = Draw(svg, folder.path, 512, 512);
+        EXPECT_EQ(drawn.fromDisk, 0u);
+        Pass read = Draw(svg, folder.path, 512, 512);
+        EXPECT_EQ(read.fromDisk, 1u);
+        EXPECT_TRUE(drawn.pixels == read.pixels) << "every pixel as drawn";
+    }
+}
+
+TEST(RasterDiskCache, PeekAndLoadIntoASurfaceOfTheStoredShape) {
+    CacheFolder folder;
+    RasterDiskCache disk(folder.path, "test");
+    SDL_Surface* stored = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(stored);
+    SDL_FillRect(stored, nullptr, 0x80112233);
+    disk.Store("k", *stored, false);
+    int w = 0, h = 0;
+    std::uint32_t format = 0;
+    ASSERT_TRUE(disk.Peek("k", w, h, format));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_FALSE(disk.Peek("other", w, h, format));
+
+    bool opaque = true;
+    SDL_Surface* into = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(disk.Load("k", opaque, into), into) << "read into the surface given";
+    EXPECT_FALSE(opaque);
+    EXPECT_EQ(static_cast<Uint32*>(into->pixels)[11], 0x80112233u);
+    SDL_Surface* narrow = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* own = disk.Load("k", opaque, narrow);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, narrow) << "a surface of another shape is left alone";
+    EXPECT_EQ(own->w, 4);
+    for (SDL_Surface* s : {stored, into, narrow, own}) SDL_FreeSurface(s);
 }
 
 }  // namespace

@@ -278,7 +278,9 @@ TEST(RenderView, AScaledDrawPastTheEdgesFillsTheScreenAsAnUnclippedOneDoes) {
             ASSERT_NE(got, 0u) << "drawn to the edge at " << x << "," << y;
             // Past the band edge the texture is sampled at most a texel aside.
             const float bandEdge = past.x + past.w / 2;
-            if (std::fabs(x + 0.5f - bandEdge) > 4) EXPECT_EQ(got, want) << x << "," << y;
+            if (std::fabs(x + 0.5f - bandEdge) > 4) {
+                EXPECT_EQ(got, want) << x << "," << y;
+            }
             differing += got != want;
         }
     EXPECT_LT(differing, 4 * clipped.height() * 2);

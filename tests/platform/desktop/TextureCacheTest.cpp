@@ -80,6 +80,81 @@ TEST(TextureCache, ALargeRasterNobodyDrawsGoesSoonerThanASmallOne) {
     EXPECT_TRUE(cache.Get(big, 512, 512).exact) << "and made again when drawn again";
 }
 
+// Frames until a raster asked for now is up, uploaded by BeginFrame as in the game (WaitIdle
+// uploads mid-frame instead).
+TextureCache::View DrawUntilExact(TextureCache& cache, const std::filesystem::path& path, int w,
+                                  int h, const TextureCache::Look& look = {}) {
+    TextureCache::View view;
+    for (int i = 0; i < 2000 && !view.exact; ++i) {
+        if (i) SDL_Delay(1);
+        cache.BeginFrame();
+        view = cache.Get(path, w, h, look);
+    }
+    return view;
+}
+
+TEST(TextureCache, ATintedFirstLookIsMadeTintedWithNoPlainRasterBeforeIt) {
+    TempAssets assets;
+    auto path = assets.Write("art/panel.svg", BandsSvg(80, 40, {"#ffffff"}));
+    OffscreenFrame frame(16, 16);
+    TextureCache& cache = *frame.textures;
+    TextureCache::Look dim;
+    dim.tint = Color{0, 0, 0, 0.5f};
+    auto view = DrawUntilExact(cache, path, 40, 20, dim);
+    EXPECT_TRUE(view.tinted);
+    EXPECT_EQ(cache.RastersMade(), 1u) << "no plain raster made to stand in for it";
+    EXPECT_EQ(cache.TextureBytes(), 40u * 20 * 4);
+}
+
+TEST(TextureCache, AZoomDropsTheBigRasterItLeftAsSoonAsTheNewSizeIsUp) {
+    TempAssets assets;
+    auto path = assets.Write("art/sky.svg", BandsSvg(80, 80, {"#3080ff"}));
+    const std::size_t old = 512 * 512 * 4, zoomed = 520 * 520 * 4;
+    {
+        OffscreenFrame frame(16, 16);
+        TextureCache& cache = *frame.textures;
+        DrawUntilExact(cache, path, 512, 512);
+        EXPECT_TRUE(DrawUntilExact(cache, path, 520, 520).exact);
+        EXPECT_EQ(cache.TextureBytes(), zoomed) << "only the stand-in drew the old size";
+    }
+    {
+        // The same image drawn at two sizes each frame keeps both.
+        OffscreenFrame frame(16, 16);
+        TextureCache& cache = *frame.textures;
+        DrawUntilExact(cache, path, 512, 512);
+        TextureCache::View view;
+        for (int i = 0; i < 2000 && !view.exact; ++i) {
+            SDL_Delay(1);
+            cache.BeginFrame();
+            cache.Get(path, 512, 512);
+            view = cache.Get(path, 520, 520);
+        }
+        EXPECT_TRUE(view.exact);
+        EXPECT_EQ(cache.TextureBytes(), old + zoomed);
+    }
+}
+
+TEST(TextureCache, AnUndrawnRasterGoesOnTheFrameItsTimeIsUp) {
+    TempAssets assets;
+    auto path = assets.Write("art/wide.svg", BandsSvg(80, 40, {"#ff0000"}));
+    struct Case {
+        int width, height, keep;
+    } cases[] = {{40, 20, TextureCache::kEvictFrames}, {512, 512, TextureCache::kLargeEvictFrames}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        OffscreenFrame frame(16, 16);
+        TextureCache& cache = *frame.textures;
+        DrawUntilExact(cache, path, c.width, c.height);
+        // Drawn again later: the time counts from this draw, not the first.
+        for (int i = 0; i < c.keep / 2; ++i) cache.BeginFrame();
+        cache.Get(path, c.width, c.height);
+        for (int i = 0; i < c.keep; ++i) cache.BeginFrame();
+        EXPECT_EQ(cache.TextureBytes(), static_cast<std::size_t>(c.width) * c.height * 4);
+        cache.BeginFrame();
+        EXPECT_EQ(cache.TextureBytes(), 0u);
+    }
+}
+
 TEST(TextureCache, AnUnreadableImageIsReportedAndNeverDrawn) {
     TempAssets assets;
     auto broken = assets.Write("art/broken.svg", "not an image");
