@@ -155,7 +155,9 @@ float ParticleSystem::Reach() const {
 }
 
 void ParticleSystem::Bounds(Vector2& lower, Vector2& upper) const {
-    const Vector2 at = transform().Position().xy();
+    // The world matrix's translation is the world position, computed the same way, and it is
+    // kept while the system stays put: each frame tests every system in the level for view.
+    const Vector2 at = transform().LocalToWorld().t.xy();
     lower = upper = at;
     if (m_anyEmitted) {
         lower = {std::min(lower.x, m_emittedLow.x), std::min(lower.y, m_emittedLow.y)};
