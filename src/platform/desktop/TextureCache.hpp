@@ -38,7 +38,8 @@ struct TextureLook {
     SpriteBorder border;
     /// A tint baked into the pixels (a tinted blit is several times slower than a plain one).
     /// A tint is baked once it has held for TextureCache::kStableFrames, so a fading colour does
-    /// not make a raster per frame; until then the view is untinted and says so.
+    /// not make a raster per frame; until then the view is untinted and says so. The image's
+    /// very first look is made with its tint at once (no plain raster is held beside it).
     Color tint;
     /// Whole degrees, clockwise on the screen: the image rasterised already turned (and
     /// mirrored by the flips, before turning), so the blit neither turns nor scales. The view
