@@ -40,16 +40,25 @@ void Drawn(benchmark::State& state) {
         DrawnGame game(level.assetsDir(), target->renderer(), target->format(), kWidth, kHeight,
                        [] {});
         const bool running = state.range(1) != 0;
-        game.WarmUp(2);
+        // Running zooms the camera out: warmed up running, the measured frames do not include
+        // the zoom's stand-in draws and the hundreds of rasters its new sizes take.
         if (running) game.Run(true);
+        game.WarmUp(2);
+        const std::uint64_t rastersBefore = game.textures().RastersMade();
+        long restarts = 0;
         for (auto _ : state) {
             game.Frame();
             if (running && game.Over()) {
                 state.PauseTiming();
                 game.Restart();
+                ++restarts;
                 state.ResumeTiming();
             }
         }
+        // What the frames showed besides drawing: attempts begun anew and rasters made.
+        state.counters["restarts"] = static_cast<double>(restarts);
+        state.counters["rasters"] =
+            static_cast<double>(game.textures().RastersMade() - rastersBefore);
         state.counters["drawn"] =
             game.drawer().sprites().drawnCount() + game.drawer().ui().drawnCount();
         state.counters["banners"] = static_cast<double>(game.overlays().Banners().size());
