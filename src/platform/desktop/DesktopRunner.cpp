@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -47,6 +48,37 @@ constexpr double kDefaultScreenshotSeconds = 2.0;
 constexpr int kMinimisedWaitMs = 100;  // how often a minimised window looks at its events
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr const char* kComposeFileVariable = "XCOMPOSEFILE";  // Xlib's Compose table
+constexpr const char* kSessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+
+/// An environment variable set for one scope, then put back as it was (or unset).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* was = std::getenv(name)) m_was = was;
+        setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (m_was)
+            setenv(m_name, m_was->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
+/// True when libdbus can find a session bus without starting one: its address is given, or
+/// the user's bus socket is where a systemd session puts it.
+bool SessionBusAvailable() {
+    if (const char* address = std::getenv(kSessionBusVariable); address && *address) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return run && *run && std::filesystem::exists(std::filesystem::path(run) / "bus", ec);
+}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -106,20 +138,23 @@ bool DesktopRunner::DisplayAvailable(std::string& why) {
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
-    // SDL opens X's input method at video start, and Xlib's local one parses the locale's whole
-    // Compose table (half a megabyte, a fifth of the launch's instructions). The table only
-    // composes typed text, and no screen takes any: an empty one is read instead. The variable
-    // is put back at once, so programs started later (a link's browser) keep the user's.
-    // Called before any thread is started, so changing the environment races with no one.
-    const char* composeFile = std::getenv(kComposeFileVariable);
-    std::optional<std::string> userComposeFile;
-    if (composeFile) userComposeFile = composeFile;
-    setenv(kComposeFileVariable, "/dev/null", 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (userComposeFile)
-        setenv(kComposeFileVariable, userComposeFile->c_str(), 1);
-    else
-        unsetenv(kComposeFileVariable);
+    // Set only while SDL's video starts, then put back, so programs started later (a link's
+    // browser) see the user's environment. Called before any thread is started, so changing
+    // the environment races with no one.
+    bool started = false;
+    {
+        // SDL opens X's input method, and Xlib's local one parses the locale's whole Compose
+        // table (half a megabyte, a fifth of the launch's instructions). The table only
+        // composes typed text, and no screen takes any: an empty one is read instead.
+        ScopedVariable compose(kComposeFileVariable, "/dev/null");
+        // SDL connects to the session bus (screen saver, input methods). With neither an
+        // address nor the user's socket, libdbus forks dbus-launch to look for a bus on the X
+        // display or start one (10 ms of the launch here, where it is not installed); SDL's
+        // X11 screen-saver control needs no bus, so the connection fails at once instead.
+        std::optional<ScopedVariable> bus;
+        if (!SessionBusAvailable()) bus.emplace(kSessionBusVariable, "disabled:");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     if (!started) {
         why = std::string("SDL video: ") + SDL_GetError();
         return false;
