@@ -56,27 +56,41 @@ std::size_t FirstTooDeep(std::string_view text) {
     return text.size();
 }
 
-// A first pass that builds nothing: it finds where the text goes wrong, and stops at the
-// first level too deep before the document parser would build it.
-class Checker final : public json::json_sax_t {
+// Builds the document in the one pass that guards it: a level deeper than kMaxDepth is
+// refused before it is built, and the library's errors are given with line and column.
+class GuardedBuilder {
 public:
-    explicit Checker(std::string_view text) : m_text(text) {}
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool start_object(std::size_t) override { return Open(); }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(); }
-    bool end_array() override { return Close(); }
+    GuardedBuilder(std::string_view text, json& root) : m_text(text), m_dom(root, false) {}
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) {
+        return m_dom.number_float(value, text);
+    }
+    bool string(string_t& value) { return m_dom.string(value); }
+    bool binary(binary_t& value) { return m_dom.binary(value); }
+    bool key(string_t& value) { return m_dom.key(value); }
+    bool start_object(std::size_t size) { return Open() && m_dom.start_object(size); }
+    bool end_object() {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t size) { return Open() && m_dom.start_array(size); }
+    bool end_array() {
+        --m_depth;
+        return m_dom.end_array();
+    }
 
     bool parse_error(std::size_t position, const std::string& lastToken,
-                     const json::exception& ex) override {
+                     const json::exception& ex) {
         // A syntax error is at the last character read; a number that overflows is the
         // token just read, whose start is the place to look.
         const bool syntax = dynamic_cast<const json::parse_error*>(&ex) != nullptr;
@@ -95,12 +109,9 @@ private:
                   " levels at " + Where(m_text, FirstTooDeep(m_text));
         return false;
     }
-    bool Close() {
-        --m_depth;
-        return true;
-    }
 
     std::string_view m_text;
+    nlohmann::detail::json_sax_dom_parser<json> m_dom;
     int m_depth = 0;
     std::string m_error;
 };
@@ -109,15 +120,14 @@ private:
 
 bool JsonText::Parse(std::string_view text, nlohmann::json& out, std::string& error) {
     out = nullptr;
-    Checker checker(text);
     try {
-        if (!json::sax_parse(text.begin(), text.end(), &checker)) {
-            error = checker.error().empty() ? "not valid JSON" : checker.error();
+        GuardedBuilder builder(text, out);
+        if (!json::sax_parse(text.begin(), text.end(), &builder)) {
+            out = nullptr;  // what was built before the fault
+            error = builder.error().empty() ? "not valid JSON" : builder.error();
             return false;
         }
-        out = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
-        // The checker has seen the text whole, so this is out of the ordinary; still a value.
         out = nullptr;
         error = "not valid JSON: " + Reason(e);
         return false;
