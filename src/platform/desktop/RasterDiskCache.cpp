@@ -1,5 +1,7 @@
 #include "platform/desktop/RasterDiskCache.hpp"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,8 +33,20 @@ struct Header {
     std::uint32_t width = 0, height = 0;
     std::uint32_t format = 0;
     std::uint32_t opaque = 0;
-    std::uint32_t crc = 0;  // of the pixels, rows packed
-    std::uint32_t reserved = 0;
+    std::uint64_t checksum = 0;  // XXH3 of the pixels, rows packed
+};
+static_assert(sizeof(Header) == 32, "the header is written as it is laid out in memory");
+
+/// XXH3 of rows fed one after another: a tenth of CRC-32's cost on a full-screen raster, which
+/// a launch reads before its first frame, and as sure to see a damaged or cut file.
+class PixelChecksum {
+public:
+    PixelChecksum() { XXH3_64bits_reset(&m_state); }
+    void Add(const void* row, std::size_t bytes) { XXH3_64bits_update(&m_state, row, bytes); }
+    std::uint64_t Value() const { return XXH3_64bits_digest(&m_state); }
+
+private:
+    XXH3_state_t m_state;
 };
 
 std::string Hex(std::uint64_t v) {
@@ -140,14 +154,14 @@ SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque, SDL_Sur
         if (s != into) SDL_FreeSurface(s);
         return reject(why);
     };
-    std::uint32_t crc = 0;
+    PixelChecksum checksum;
     for (std::uint32_t y = 0; y < h.height; ++y) {
         char* row = static_cast<char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
         if (!in.read(row, static_cast<std::streamsize>(rowBytes)))
             return drop("is cut short in its pixels");
-        crc = Crc(row, rowBytes, crc);
+        checksum.Add(row, rowBytes);
     }
-    if (crc != h.crc) return drop("has damaged pixels (their checksum differs)");
+    if (checksum.Value() != h.checksum) return drop("has damaged pixels (their checksum differs)");
     opaque = h.opaque != 0;
     // Recently used files are the last to go when the folder is trimmed.
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
@@ -168,10 +182,12 @@ void RasterDiskCache::Store(const std::string& key, const SDL_Surface& surface, 
     h.height = static_cast<std::uint32_t>(surface.h);
     h.format = surface.format->format;
     h.opaque = opaque ? 1 : 0;
+    PixelChecksum checksum;
     for (int y = 0; y < surface.h; ++y)
-        h.crc = Crc(static_cast<const char*>(surface.pixels) +
-                        static_cast<std::ptrdiff_t>(y) * surface.pitch,
-                    rowBytes, h.crc);
+        checksum.Add(static_cast<const char*>(surface.pixels) +
+                         static_cast<std::ptrdiff_t>(y) * surface.pitch,
+                     rowBytes);
+    h.checksum = checksum.Value();
     // A name of this process and thread: two writers never share a temporary file.
     const std::filesystem::path temporary =
         file.string() + ".tmp" + std::to_string(::getpid()) + "-" +

@@ -4,7 +4,7 @@
 //
 // One file per raster, named by a hash of its key (the image file's content hash, the raster's
 // size and look, the pixel format, the rasteriser's version). A file holds its whole key, its
-// size and a CRC of its pixels: one that is truncated, damaged, from another version or for
+// size and a checksum of its pixels: one that is truncated, damaged, from another version or for
 // another key is set aside with a warning and drawn again, never trusted. Files are written
 // under a temporary name and renamed, so a reader sees a whole file or none; the folder is kept
 // under kMaxBytes by removing the least recently used files.
@@ -21,8 +21,9 @@ namespace lh::desktop {
 /// A folder of rasters. Load and Store may be called from any thread (the raster workers).
 class RasterDiskCache {
 public:
-    /// Layout of the files; another value is another version.
-    static constexpr std::uint32_t kFormatVersion = 1;
+    /// Layout of the files; another value is another version (1 checked pixels with CRC-32;
+    /// its files keep their names and are drawn again once).
+    static constexpr std::uint32_t kFormatVersion = 2;
     /// The folder's size at most, in bytes (a level's art at 1280 x 720 is about 20 MB).
     static constexpr std::uintmax_t kMaxBytes = 128ull << 20;
     /// Largest raster side a file may claim, in pixels.
