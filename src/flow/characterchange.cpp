@@ -1,21 +1,62 @@
 #include "flow/characterchange.hpp"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "flow/PrefKeys.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/core/AssetPath.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/TypeRegistry.hpp"
+#include "platform/render/RenderTypes.hpp"
 #include "platform/render/Sprite.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 
 namespace lh {
 
+namespace {
+
+// The paths of a sprite set, each checked to name a file inside the assets folder.
+void ReadPaths(const nlohmann::json& j, change& out, FieldContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected an array, found " + JsonKind(j));
+    out = change{};
+    for (const nlohmann::json& item : j) {
+        if (item.is_null()) {
+            out.paths.emplace_back();
+            continue;
+        }
+        if (!item.is_string()) ctx.Fail("expected an asset path, found " + JsonKind(item));
+        std::string path = item.get<std::string>();
+        std::string error;
+        auto full = ResolveAssetPath(ctx.engine().AssetsDir(), path, error);
+        if (!full) ctx.Fail(error);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*full, ec))
+            ctx.Fail("asset \"" + path + "\": cannot open the image \"" + full->string() + "\"");
+        out.paths.push_back(std::move(path));
+    }
+    out.items.resize(out.paths.size());
+}
+
+// Loads the sprites of `set` that a swap may show; false with `error` naming the first that fails.
+bool LoadSet(Engine& engine, change& set, std::string& error) {
+    for (std::size_t k = 0; k < set.items.size() && k < set.paths.size(); ++k) {
+        if (set.paths[k].empty() || set.items[k]) continue;
+        set.items[k] = LoadAsset<Sprite>(engine, set.paths[k], error);
+        if (!set.items[k]) return false;
+    }
+    set.loaded = true;
+    return true;
+}
+
+}  // namespace
+
 void FieldCodec<change>::Read(const nlohmann::json& j, change& out, FieldContext& ctx) {
     if (j.is_array()) {
-        FieldCodec<std::vector<std::shared_ptr<Sprite>>>::Read(j, out.items, ctx);
+        ReadPaths(j, out, ctx);
         return;
     }
     if (!j.is_object()) ctx.Fail("expected a sprite set {\"items\": [...]}, found " + JsonKind(j));
@@ -23,7 +64,7 @@ void FieldCodec<change>::Read(const nlohmann::json& j, change& out, FieldContext
         if (key != "items") ctx.Fail("a sprite set has no field \"" + key + "\"");
     auto items = j.find("items");
     if (items == j.end()) ctx.Fail("a sprite set needs \"items\"");
-    FieldCodec<std::vector<std::shared_ptr<Sprite>>>::Read(*items, out.items, ctx);
+    ReadPaths(*items, out, ctx);
 }
 
 void characterchange::Register(TypeRegistry& registry) {
@@ -56,11 +97,16 @@ void characterchange::swap(int x) {
                    std::to_string(characters.size()) + " sets)");
         return;
     }
-    const auto& items = characters[static_cast<std::size_t>(x)].items;
+    change& set = characters[static_cast<std::size_t>(x)];
+    const auto& items = set.items;
     if (items.size() < body1.size()) {
         Log::Error(who + "the sprite set of hand " + std::to_string(x) + " has " +
                    std::to_string(items.size()) + " sprites for " + std::to_string(body1.size()) +
                    " body parts");
+        return;
+    }
+    if (std::string error; !set.loaded && !LoadSet(engine(), set, error)) {
+        Log::Error(who + "hand " + std::to_string(x) + ": " + error);
         return;
     }
     auto dress = [&](const Ref<GameObject>& part, const std::shared_ptr<Sprite>& sprite) {

@@ -10,6 +10,7 @@
 //   "ispick": false, "ismenu": false, "index": 0
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Behaviour.hpp"
@@ -22,12 +23,20 @@ class GameObject;
 class Sprite;
 class TypeRegistry;
 
-/// The sprites of one hand, indexed by body part.
+/// The sprites of one hand, indexed by body part. A character lists every hand but wears one or
+/// two, so the scene gives only the paths (each checked to name a file inside the assets folder)
+/// and the sprites load when the hand is first worn.
 struct change {
+    /// The sprites, one per path; null until the hand is first worn, and for a null path.
     std::vector<std::shared_ptr<Sprite>> items;
+    /// The sprites' paths inside the assets folder, as the scene names them; empty for null.
+    std::vector<std::string> paths;
+    /// True once `items` holds the sprites of `paths`.
+    bool loaded = false;
 };
 
-/// Reads {"items": [sprite paths]} (or the bare array of paths) into a `change`.
+/// Reads {"items": [sprite paths]} (or the bare array of paths) into a `change`; a path that
+/// leaves the assets folder or names no file fails here, an unreadable image when it is worn.
 template <>
 struct FieldCodec<change> {
     static void Read(const nlohmann::json& j, change& out, FieldContext& ctx);
@@ -58,8 +67,9 @@ public:
     /// Dresses in the selected hand; a pickup then dresses in its own hand and removes itself
     /// when that hand is owned; a menu character then dresses in a random hand 1..14.
     void Start() override;
-    /// Dresses the character in hand x. A hand without a sprite set, or a set with fewer
-    /// sprites than body parts, is reported naming the character; nothing changes then.
+    /// Dresses the character in hand x, loading its sprites the first time. A hand without a
+    /// sprite set, a set with fewer sprites than body parts, or a sprite that does not load is
+    /// reported naming the character (and the sprite); nothing changes then.
     void swap(int x);
 };
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "MenuTestWorld.hpp"
+#include "ads/AdsTestSupport.hpp"
 #include "flow/characterchange.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/core/Log.hpp"
 
 namespace lh::test {
 namespace {
@@ -82,6 +85,48 @@ TEST(characterchange, AMenuCharacterWearsARandomHandButNeverHandZero) {
     for (const std::string& s : worn) EXPECT_LE(s, Hand(14, "head.svg"));
 }
 
+TEST(characterchange, AHandsSpritesLoadWhenFirstWornAndOneThatDoesNotIsReportedThen) {
+    // Hand 0 of real art, hand 1 with a head that is no image, on assets of the test's own.
+    TempDir assets;
+    for (const char* hand : {"a", "b"})
+        std::filesystem::create_directories(assets.Path() / "art" / hand);
+    const auto real = AssetsDir() / "art/hands/hand_00";
+    std::filesystem::copy_file(real / "head.svg", assets.Path() / "art/a/head.svg");
+    std::filesystem::copy_file(real / "shin.svg", assets.Path() / "art/a/shin.svg");
+    std::filesystem::copy_file(real / "shin.svg", assets.Path() / "art/b/shin.svg");
+    std::ofstream(assets.Path() / "art/b/head.svg") << "not an image";
+    Engine::Options options;
+    options.assetsDir = assets.Path();
+    Engine engine(std::move(options));
+    RegisterAllTypes(engine);
+    nlohmann::json hero = Character("Hero", 0);
+    hero["components"][0]["fields"]["characters"] = {
+        {{"items", {"art/a/head.svg", "art/a/shin.svg"}}},
+        {{"items", {"art/b/head.svg", "art/b/shin.svg"}}}};
+    engine.NewScene("GamePlay");
+    ASSERT_EQ(SceneLoader::Of(engine).BuildObjects(nlohmann::json::array({hero}), "test"), "");
+    GameManager::Instance().HandSelected = 0;
+    engine.Run(1);
+    GameObject& o = *engine.Find("Hero");
+    EXPECT_EQ(SpriteOf(o, "head"), "a/head.svg");
+    auto* cc = o.GetComponent<characterchange>();
+    EXPECT_EQ(cc->characters[1].items, (std::vector<std::shared_ptr<Sprite>>{nullptr, nullptr}));
+
+    LogCapture log;
+    cc->swap(1);
+    EXPECT_TRUE(log.Contains("Hero")) << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("art/b/head.svg")) << testing::PrintToString(log.Lines());
+    EXPECT_EQ(SpriteOf(o, "head"), "a/head.svg");
+    EXPECT_EQ(SpriteOf(o, "shinBack"), "a/shin.svg");
+
+    // Mended on disk, the hand is read again at the next wear.
+    std::filesystem::copy_file(real / "head.svg", assets.Path() / "art/b/head.svg",
+                               std::filesystem::copy_options::overwrite_existing);
+    cc->swap(1);
+    EXPECT_EQ(SpriteOf(o, "head"), "b/head.svg");
+    EXPECT_EQ(SpriteOf(o, "shinBack"), "b/shin.svg");
+}
+
 TEST(characterchange, AMalformedSpriteSetFailsTheSceneNamingTheField) {
     struct Case {
         const char* what;
@@ -93,6 +138,7 @@ TEST(characterchange, AMalformedSpriteSetFailsTheSceneNamingTheField) {
         {"no items", nlohmann::json::object(), "items"},
         {"a number", 5, "sprite set"},
         {"missing sprite", {{"items", {"art/hands/hand_00/nothing.svg"}}}, "nothing.svg"},
+        {"outside the assets", {{"items", {"../outside.svg"}}}, "outside.svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
