@@ -175,19 +175,21 @@ ManifestFile ReadManifest(const fs::path& file, fs::file_time_type written) {
     ManifestFile m{written, nullptr, {}};
     std::string error;
     auto text = ReadTextFile(file, error);
-    nlohmann::json j;
+    // Only the "sprites" map is kept: the rest of a manifest (a hand's skeleton, say) is the art
+    // tools' business, checked as JSON but never built.
+    JsonText::Member sprites;
     if (!text) {
         m.error = "art manifest: " + error;
-    } else if (!JsonText::Parse(*text, j, error)) {
+    } else if (!JsonText::ParseMember(*text, "sprites", sprites, error)) {
         m.error = "art manifest " + file.string() + ": " + error;
-    } else if (!j.is_object()) {
+    } else if (!sprites.rootIsObject) {
         m.error = "art manifest " + file.string() + " is not a JSON object";
-    } else if (j.contains("sprites")) {
-        if (!j["sprites"].is_object())
+    } else if (sprites.found) {
+        if (!sprites.value.is_object())
             m.error =
                 "art manifest " + file.string() + ": \"sprites\" must map image paths to entries";
         else
-            m.sprites = std::move(j["sprites"]);
+            m.sprites = std::move(sprites.value);
     }
     return m;
 }

@@ -70,5 +70,50 @@ TEST(JsonText, ParsesDocumentsUpToTheDepthLimit) {
     EXPECT_EQ(out, nlohmann::json::parse("{\"s\": \"[[{{\", \"n\": [1.5, -2]}"));
 }
 
+TEST(JsonText, AMemberIsTheValueTheWholeDocumentGivesItsKey) {
+    const char* texts[] = {
+        R"({"a": {"sprites": 1}, "sprites": {"x": [1, {"sprites": 2}]}, "b": [{"sprites": 3}]})",
+        R"({"a": 1})",
+        R"({"sprites": null})",
+        R"({"sprites": 5, "z": "s"})",
+        R"({"sprites": {"a": 1}, "sprites": [2, []]})",
+        R"({"sprites": [1], "sprites": "last"})",
+        R"([{"sprites": 1}])",
+        R"("sprites")",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        nlohmann::json whole;
+        std::string error;
+        ASSERT_TRUE(JsonText::Parse(text, whole, error)) << error;
+        JsonText::Member member;
+        ASSERT_TRUE(JsonText::ParseMember(text, "sprites", member, error)) << error;
+        EXPECT_EQ(member.rootIsObject, whole.is_object());
+        EXPECT_EQ(member.found, whole.is_object() && whole.contains("sprites"));
+        EXPECT_EQ(member.value, member.found ? whole["sprites"] : nlohmann::json());
+    }
+}
+
+TEST(JsonText, AMemberIsRefusedWithTheErrorsOfTheWholeDocument) {
+    const std::string texts[] = {
+        "{\"sprites\": {\"a\": 1,\n \"b\": }}",
+        "{\"other\": [1, }, \"sprites\": {}}",
+        "{\"sprites\": {}, \"n\": 1e999}",
+        "{\"sprites\": {}} trailing",
+        "{\"deep\": " + Nested(JsonText::kMaxDepth, "[", "", "]") + ", \"sprites\": 1}",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        nlohmann::json whole;
+        std::string wholeError, memberError;
+        ASSERT_FALSE(JsonText::Parse(text, whole, wholeError));
+        JsonText::Member member{true, true, 7};
+        EXPECT_FALSE(JsonText::ParseMember(text, "sprites", member, memberError));
+        EXPECT_EQ(memberError, wholeError);
+        EXPECT_FALSE(member.found);
+        EXPECT_TRUE(member.value.is_null());
+    }
+}
+
 }  // namespace
 }  // namespace lh
