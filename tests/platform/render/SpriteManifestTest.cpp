@@ -67,6 +67,10 @@ TEST(SpriteManifest, ABadManifestOrEntryFailsTheLoadNamingFileAndField) {
         {R"({"sprites": {"a.svg": {"nineSlice": "wide"}}})", "field \"nineSlice\""},
         {R"({"sprites": {"a.svg": 7}})", "\"a.svg\" must be an object"},
         {R"({"sprites": )", "not valid JSON at line 1, column 13"},
+        {R"({"sprites": null})", "\"sprites\" must map image paths"},
+        // A manifest of another kind is still checked whole, though none of it is kept.
+        {"{\"hand\": 3,\n \"slots\": [}", "not valid JSON at line 2, column 12"},
+        {R"([{"sprites": {}}])", "is not a JSON object"},
     };
     for (const Case& c : cases) {
         TempAssets assets;
