@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lh::desktop {
 
@@ -23,6 +24,9 @@ Renderer2D::Renderer2D(SDL_Renderer& renderer, TextureCache& textures, FontCache
     : m_renderer(renderer), m_textures(textures), m_fonts(fonts) {
     SDL_SetRenderDrawBlendMode(&m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(&m_renderer, &m_width, &m_height);
+    SDL_RendererInfo info;
+    m_softwareWindow = SDL_GetRendererInfo(&m_renderer, &info) == 0 &&
+                       std::strcmp(info.name, "software") == 0 && SDL_RenderGetWindow(&m_renderer);
 }
 
 Renderer2D::~Renderer2D() {
@@ -64,6 +68,60 @@ void Renderer2D::BlendIfTranslucent(SDL_Texture* texture, bool translucent) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureUserData(texture, nullptr);
     }
+}
+
+void Renderer2D::Copy(SDL_Texture* texture, const SDL_Rect& dst) {
+    if (!CopyBytes(texture, dst)) SDL_RenderCopy(&m_renderer, texture, nullptr, &dst);
+}
+
+bool Renderer2D::CopyBytes(SDL_Texture* texture, const SDL_Rect& dst) {
+    // SDL's software renderer copies an opaque texture of the screen's format eight bytes at a
+    // time; the C library's copy moves the same bytes about three times faster, and the
+    // background is a whole screen of them every frame.
+    if (!m_softwareWindow || SDL_GetRenderTarget(&m_renderer)) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_NONE ||
+        SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 ||
+        SDL_GetTextureAlphaMod(texture, &a) != 0 || (r & g & b & a) != 255)
+        return false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || w != dst.w || h != dst.h)
+        return false;
+    SDL_Surface* screen = SDL_GetWindowSurface(SDL_RenderGetWindow(&m_renderer));
+    if (!screen || screen->format->format != format || SDL_MUSTLOCK(screen)) return false;
+    // Only where the renderer maps its pixels 1:1 onto the whole surface.
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(&m_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(&m_renderer, &viewport);
+    if (scaleX != 1 || scaleY != 1 || viewport.x != 0 || viewport.y != 0 ||
+        viewport.w != screen->w || viewport.h != screen->h)
+        return false;
+    SDL_Rect area{0, 0, screen->w, screen->h}, shown;
+    if (SDL_RenderIsClipEnabled(&m_renderer)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(&m_renderer, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    if (!SDL_IntersectRect(&area, &dst, &shown)) return true;
+    const SDL_Rect src{shown.x - dst.x, shown.y - dst.y, shown.w, shown.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &src, &pixels, &pitch) != 0) return false;
+    // Draws queued before this one land first.
+    SDL_RenderFlush(&m_renderer);
+    const int bytesPerPixel = screen->format->BytesPerPixel;
+    const auto* from = static_cast<const Uint8*>(pixels);
+    auto* to = static_cast<Uint8*>(screen->pixels) + shown.y * screen->pitch +
+               shown.x * bytesPerPixel;
+    for (int row = 0; row < shown.h; ++row)
+        std::memcpy(to + row * screen->pitch, from + row * pitch,
+                    static_cast<std::size_t>(shown.w) * bytesPerPixel);
+    SDL_UnlockTexture(texture);
+    return true;
 }
 
 void Renderer2D::Clear(Color color) {
@@ -113,8 +171,8 @@ void Renderer2D::DrawView(const TextureCache::View& view, const SDL_FRect& rect,
                  rect.h == static_cast<float>(view.height);
     if (degrees == 0 && flip == SDL_FLIP_NONE && whole) {
         // The renderer's fast path: a blit without scaling.
-        SDL_Rect r{static_cast<int>(rect.x), static_cast<int>(rect.y), view.width, view.height};
-        SDL_RenderCopy(&m_renderer, view.texture, nullptr, &r);
+        Copy(view.texture, {static_cast<int>(rect.x), static_cast<int>(rect.y), view.width,
+                            view.height});
         return;
     }
     if (degrees == 0 && flip == SDL_FLIP_NONE) {
@@ -154,7 +212,7 @@ void Renderer2D::DrawImage(const std::filesystem::path& image, const Rect& rect,
     auto view = m_textures.Get(image, r.w, r.h, look);
     if (!view.texture) return;
     Tint(view.texture, view.tinted ? Color{} : tint);
-    SDL_RenderCopy(&m_renderer, view.texture, nullptr, &r);
+    Copy(view.texture, r);
 }
 
 void Renderer2D::DrawImagePart(const std::filesystem::path& image, const Rect& rect,
@@ -194,7 +252,7 @@ void Renderer2D::DrawNineSlice(const std::filesystem::path& image, const Rect& r
     auto panel = m_textures.Get(image, dst.w, dst.h, look);
     if (panel.texture && panel.exact) {
         Tint(panel.texture, panel.tinted ? Color{} : tint);
-        SDL_RenderCopy(&m_renderer, panel.texture, nullptr, &dst);
+        Copy(panel.texture, dst);
         return;
     }
     // Corners as drawn: scaled, but never more than half the rect.

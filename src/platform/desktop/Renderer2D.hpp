@@ -82,11 +82,20 @@ public:
     void DrawView(const TextureCache::View& view, const SDL_FRect& rect, double degrees,
                   SDL_FPoint pivot, SDL_RendererFlip flip, Color tint);
 
+    /// True when opaque 1:1 draws are copied into the window's surface by the C library rather
+    /// than by SDL (SDL's software renderer drawing into a window); same pixels either way.
+    bool copiesBytes() const { return m_softwareWindow; }
+
     /// SDL rect of whole pixels for an engine rect: edges rounded, so rects that share an edge
     /// share it on the screen too.
     SDL_Rect ToSdl(const Rect& rect) const;
 
 private:
+    /// SDL_RenderCopy of a whole texture 1:1 at `dst`.
+    void Copy(SDL_Texture* texture, const SDL_Rect& dst);
+    /// Copies an opaque, untinted texture of the window's format straight into the window's
+    /// surface; false (nothing done) when the draw is not such a copy.
+    bool CopyBytes(SDL_Texture* texture, const SDL_Rect& dst);
     /// Colour and alpha mods; blends an opaque raster while the tint is translucent.
     void Tint(SDL_Texture* texture, Color tint);
     void BlendIfTranslucent(SDL_Texture* texture, bool translucent);
@@ -97,6 +106,7 @@ private:
     FontCache& m_fonts;
     int m_width = 1, m_height = 1;
     SDL_Texture* m_disc = nullptr;
+    bool m_softwareWindow = false;  // SDL's software renderer, drawing into a window's surface
     std::vector<SDL_Vertex> m_vertices;  // scratch of DrawRadial
 };
 

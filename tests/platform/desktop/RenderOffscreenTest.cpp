@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/Game.hpp"
@@ -284,6 +285,74 @@ TEST(RenderView, AScaledDrawPastTheEdgesFillsTheScreenAsAnUnclippedOneDoes) {
             differing += got != want;
         }
     EXPECT_LT(differing, 4 * clipped.height() * 2);
+}
+
+TEST(RenderView, AnOpaqueCopyIntoAWindowGivesSdlsOwnPixels) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    constexpr int kW = 64, kH = 48;
+    SDL_Window* window = SDL_CreateWindow("copy", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_TRUE(sdl) << SDL_GetError();
+    {
+        TempAssets assets;
+        // Opaque, with a different colour in each quarter, so a row or column off shows.
+        auto path = assets.Write(
+            "art/quarters.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+            "<rect width=\"40\" height=\"30\" fill=\"#ff0000\"/>"
+            "<rect x=\"20\" width=\"20\" height=\"15\" fill=\"#00ff00\"/>"
+            "<rect y=\"15\" width=\"20\" height=\"15\" fill=\"#0000ff\"/>"
+            "<rect x=\"21\" y=\"16\" width=\"19\" height=\"14\" fill=\"#ffff00\"/></svg>");
+        TextureCache windowTextures(*sdl, SDL_GetWindowSurface(window)->format->format);
+        FontCache windowFonts(*sdl, {});
+        Renderer2D inWindow(*sdl, windowTextures, windowFonts);
+        OffscreenFrame sdlsOwn(kW, kH);
+        ASSERT_TRUE(inWindow.copiesBytes());
+        ASSERT_FALSE(sdlsOwn.renderer->copiesBytes());
+        struct Case {
+            const char* what;
+            SDL_FPoint at;
+            std::optional<Rect> clip;  // engine coordinates, y up
+        };
+        const Case cases[] = {
+            {"inside", {10, 7}, std::nullopt},
+            {"past the left and top edges", {-13, -9}, std::nullopt},
+            {"past the right and bottom edges", {41, 29}, std::nullopt},
+            {"wholly off the screen", {70, 5}, std::nullopt},
+            {"clipped", {3, 2}, Rect{8, 10, 30, 20}},
+            {"outside the clip", {3, 2}, Rect{50, 0, 10, 10}},
+        };
+        auto draw = [&](Renderer2D& renderer, TextureCache& textures, const Case& c) {
+            // A raster made after an opaque one has the screen's own format.
+            textures.Get(path, 20, 15);
+            textures.WaitIdle();
+            textures.Get(path, 40, 30);
+            textures.WaitIdle();
+            renderer.Clear({0, 0, 0.5f, 1});
+            renderer.SetClip(c.clip);
+            renderer.DrawView(textures.Get(path, 40, 30), {c.at.x, c.at.y, 40, 30}, 0, {},
+                              SDL_FLIP_NONE, Color{});
+            renderer.SetClip(std::nullopt);
+            std::vector<Uint32> pixels(kW * kH);
+            SDL_RenderReadPixels(&renderer.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 pixels.data(), kW * 4);
+            for (Uint32& p : pixels) p &= 0xffffff;
+            return pixels;
+        };
+        for (const Case& c : cases) {
+            auto got = draw(inWindow, windowTextures, c);
+            auto want = draw(*sdlsOwn.renderer, *sdlsOwn.textures, c);
+            EXPECT_EQ(got, want) << c.what;
+        }
+        auto drawn = draw(inWindow, windowTextures, cases[0]);
+        EXPECT_EQ(drawn[7 * kW + 10], 0xff0000u) << "the copy happened";
+        EXPECT_EQ(drawn[(7 + 29) * kW + 10 + 39], 0xffff00u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(RenderScene, TheStartupSceneDrawsAFullPictureOffScreen) {
