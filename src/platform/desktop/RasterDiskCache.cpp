@@ -107,7 +107,11 @@ bool RasterDiskCache::Peek(const std::string& key, int& width, int& height,
 
 SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque, SDL_Surface* into) {
     const std::filesystem::path file = FileFor(key);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in;
+    // Unbuffered: the pixels, megabytes, go from the file straight into the texture's memory
+    // instead of through the stream's buffer, one row at a time.
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(file, std::ios::binary);
     if (!in) return nullptr;  // never stored: the usual miss, nothing to say
     auto reject = [&](const std::string& why) -> SDL_Surface* {
         in.close();
@@ -155,11 +159,18 @@ SDL_Surface* RasterDiskCache::Load(const std::string& key, bool& opaque, SDL_Sur
         return reject(why);
     };
     PixelChecksum checksum;
-    for (std::uint32_t y = 0; y < h.height; ++y) {
-        char* row = static_cast<char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-        if (!in.read(row, static_cast<std::streamsize>(rowBytes)))
+    if (static_cast<std::uintmax_t>(s->pitch) == rowBytes) {  // rows packed, as in the file
+        if (!in.read(static_cast<char*>(s->pixels),
+                     static_cast<std::streamsize>(rowBytes * h.height)))
             return drop("is cut short in its pixels");
-        checksum.Add(row, rowBytes);
+        checksum.Add(s->pixels, rowBytes * h.height);
+    } else {
+        for (std::uint32_t y = 0; y < h.height; ++y) {
+            char* row = static_cast<char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+            if (!in.read(row, static_cast<std::streamsize>(rowBytes)))
+                return drop("is cut short in its pixels");
+            checksum.Add(row, rowBytes);
+        }
     }
     if (checksum.Value() != h.checksum) return drop("has damaged pixels (their checksum differs)");
     opaque = h.opaque != 0;
