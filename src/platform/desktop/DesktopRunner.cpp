@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopRunner.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <unistd.h>
@@ -91,14 +90,13 @@ int RasterThreads(int asked) {
 
 /// SDL's libraries for one run, shut down in reverse.
 struct SdlLibraries {
-    bool ttf = false, image = false;
+    bool ttf = false;
     bool Start(Uint32 subsystems, std::string& error) {
         if (SDL_InitSubSystem(subsystems) != 0) {
             error = std::string("SDL: ") + SDL_GetError();
             return false;
         }
         m_subsystems = subsystems;
-        image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
         ttf = TTF_Init() == 0;
         if (!ttf) Log::Warning(std::string("desktop: no text drawing: ") + TTF_GetError());
         return true;
@@ -114,7 +112,6 @@ struct SdlLibraries {
     }
     ~SdlLibraries() {
         if (ttf) TTF_Quit();
-        if (image) IMG_Quit();
         if (m_subsystems) SDL_QuitSubSystem(m_subsystems);
     }
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/Screenshot.hpp"
 
-#include <SDL2/SDL_image.h>
+#include "platform/desktop/ImageLibrary.hpp"
 
 namespace lh::desktop {
 
@@ -25,8 +25,10 @@ bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, s
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
             for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
         }
-        ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
-        if (!ok) error = "cannot write \"" + file.string() + "\": " + IMG_GetError();
+        std::string why;
+        const ImageLibrary* image = ImageLibrary::Get(why);
+        ok = image && image->SavePNG(shot, file.string().c_str()) == 0;
+        if (!ok) error = "cannot write \"" + file.string() + "\": " + (image ? SDL_GetError() : why);
     }
     SDL_FreeSurface(shot);
     return ok;

@@ -1,7 +1,5 @@
 #include "platform/desktop/TextureCache.hpp"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -10,11 +8,29 @@
 #include <utility>
 
 #include "platform/core/Log.hpp"
+#include "platform/desktop/ImageLibrary.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace lh::desktop {
 
 namespace {
+
+/// True when the SDL_image loaded is the one the game was built against, whose version names
+/// the rasters in the disk cache: another one's rasters are drawn but not kept under that name
+/// (said once), so every file the cache holds was drawn by the SDL_image its key names.
+bool DrawnByBuiltVersion() {
+    static const bool same = [] {
+        std::string error;
+        const ImageLibrary* image = ImageLibrary::Get(error);
+        if (!image) return false;
+        if (image->version == ImageLibrary::BuiltVersion()) return true;
+        Log::Warning("desktop: SDL_image " + image->version + " is not the " +
+                     ImageLibrary::BuiltVersion() +
+                     " the game was built with; its rasters are not kept on disk");
+        return false;
+    }();
+    return same;
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -172,11 +188,11 @@ TextureCache::TextureCache(SDL_Renderer& renderer, std::uint32_t targetFormat, i
     m_writeInPlace = SDL_GetRendererInfo(&renderer, &info) == 0 && info.name &&
                      std::string_view(info.name) == "software";
     if (!diskFolder.empty()) {
-        // Another SDL_image may draw the same file otherwise: its rasters are not reused.
-        const SDL_version* v = IMG_Linked_Version();
-        m_disk = std::make_unique<RasterDiskCache>(
-            std::move(diskFolder), "SDL_image " + std::to_string(v->major) + "." +
-                                       std::to_string(v->minor) + "." + std::to_string(v->patch));
+        // Another SDL_image may draw the same file otherwise: its rasters are not reused. The
+        // rasters are named by the SDL_image the game was built against, so that a launch
+        // reading them all needs no SDL_image; only that one's rasters are stored (Rasterise).
+        m_disk = std::make_unique<RasterDiskCache>(std::move(diskFolder),
+                                                   "SDL_image " + ImageLibrary::BuiltVersion());
     }
     for (int i = 0; i < std::max(1, workers); ++i) m_workers.emplace_back([this] { WorkerLoop(); });
 }
@@ -632,13 +648,15 @@ TextureCache::Result TextureCache::Rasterise(const Job& job) const {
         if (cached.surface != job.target.pixels) SDL_FreeSurface(cached.surface);
     }
     Result result = Draw(job);
-    if (result.surface && !job.diskKey.empty())
+    if (result.surface && !job.diskKey.empty() && DrawnByBuiltVersion())
         m_disk->Store(job.diskKey, *result.surface, result.opaque);
     return result;
 }
 
 TextureCache::Result TextureCache::Draw(const Job& job) const {
     Result result{job.key, job.width, job.height, nullptr, false, {}, job.target};
+    const ImageLibrary* image = ImageLibrary::Get(result.error);
+    if (!image) return result;
     SDL_Surface* loaded = nullptr;
     if (job.svg) {
         int w = job.width, h = job.height;
@@ -658,14 +676,14 @@ TextureCache::Result TextureCache::Draw(const Job& job) const {
             return result;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-        loaded = IMG_LoadSVG_RW(rw);
+        loaded = image->LoadSVG_RW(rw);
         SDL_RWclose(rw);
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
-        loaded = IMG_Load_RW(rw, 1);
+        loaded = image->Load_RW(rw, 1);
     }
     if (!loaded) {
-        result.error = IMG_GetError();
+        result.error = SDL_GetError();
         return result;
     }
     if (job.look.borderScale > 0) {

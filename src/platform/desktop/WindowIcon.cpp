@@ -1,6 +1,6 @@
 #include "platform/desktop/WindowIcon.hpp"
 
-#include <SDL2/SDL_image.h>
+#include "platform/desktop/ImageLibrary.hpp"
 
 namespace lh::desktop {
 
@@ -11,10 +11,16 @@ WindowIcon::Surface WindowIcon::Load(const std::filesystem::path& file, std::str
         error = name + ": no such file";
         return nullptr;
     }
+    std::string why;
+    const ImageLibrary* image = ImageLibrary::Get(why);
+    if (!image) {
+        error = name + ": " + why;
+        return nullptr;
+    }
     // IMG_Load picks the reader by the file's contents, so an SVG draws at its own size.
-    Surface loaded(IMG_Load(file.string().c_str()));
+    Surface loaded(image->Load_File(file.string().c_str()));
     if (!loaded) {
-        error = name + ": " + IMG_GetError();
+        error = name + ": " + SDL_GetError();
         return nullptr;
     }
     if (loaded->w <= 0 || loaded->h <= 0) {

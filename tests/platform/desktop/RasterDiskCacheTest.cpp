@@ -4,9 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/core/Log.hpp"
 #include "platform/desktop/DesktopTestSupport.hpp"
+#include "platform/desktop/ImageLibrary.hpp"
 #include "platform/desktop/RasterDiskCache.hpp"
 #include "platform/render/TempAssets.hpp"
 
@@ -152,7 +158,41 @@ TEST(RasterDiskCache, PeekAndLoadIntoASurfaceOfTheStoredShape) {
     ASSERT_TRUE(own);
     EXPECT_NE(own, narrow) << "a surface of another shape is left alone";
     EXPECT_EQ(own->w, 4);
-    for (SDL_Surface* s : {stored, into, narrow, own}) SDL_FreeSurface(s);
+    // Rows wider apart than the file's (a texture's padded pitch) each land at their own row.
+    std::vector<Uint32> padded(6 * 3, 0);
+    SDL_Surface* wide = SDL_CreateRGBSurfaceWithFormatFrom(padded.data(), 4, 3, 32, 6 * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(disk.Load("k", opaque, wide), wide);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(padded[static_cast<std::size_t>(y * 6 + x)], x < 4 ? 0x80112233u : 0u)
+                << x << "," << y;
+    for (SDL_Surface* s : {stored, into, narrow, own, wide}) SDL_FreeSurface(s);
+}
+
+// SDL_image is loaded only to draw a raster anew: a launch whose rasters all come from the
+// disk cache draws without it (it costs a launch a sixth of its libraries).
+TEST(RasterDiskCache, RastersReadFromDiskNeedNoSdlImage) {
+    auto loaded = [] {
+        void* handle = dlopen(ImageLibrary::kSoname, RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(loaded()) << "the test program loads SDL_image by itself";
+    CacheFolder folder;
+    auto svg = folder.assets.Write("art/red.svg", BandsSvg(40, 40, {"#ff0000"}));
+    // An earlier run, in a process of its own, draws the raster and keeps it.
+    const pid_t earlier = fork();
+    ASSERT_GE(earlier, 0);
+    if (earlier == 0) _exit(Draw(svg, folder.path, 32, 32).centre == 0xff0000u ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    Pass pass = Draw(svg, folder.path, 32, 32);
+    EXPECT_EQ(pass.fromDisk, 1u);
+    EXPECT_EQ(pass.centre, 0xff0000u);
+    EXPECT_FALSE(loaded());
 }
 
 }  // namespace
