@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Engine.hpp"
@@ -25,6 +26,14 @@ constexpr float kDegenerate = 1e-8f;
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 float Fraction(float v) { return v - std::floor(v); }
+
+/// The component as a T: an exact type check first, as a dynamic_cast walking the class tree
+/// costs more than the rest of the list's bookkeeping (hundreds of items a frame).
+template <class T>
+T* As(Component* c) {
+    if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+    return dynamic_cast<T*>(c);
+}
 
 bool OffScreen(SDL_FPoint centre, float radius, float width, float height) {
     return centre.x + radius < 0 || centre.y + radius < 0 || centre.x - radius > width ||
@@ -55,12 +64,12 @@ void SpriteDrawer::Draw(Engine& engine) {
     const Vector2 half{view.width / 2 / view.pixelsPerUnit, view.height / 2 / view.pixelsPerUnit};
     const std::vector<Component*>& list = world.DrawList(view.eye - half, view.eye + half);
     // A background that hides the whole screen makes clearing it first wasted work.
-    auto* first = list.empty() ? nullptr : dynamic_cast<SpriteRenderer*>(list.front());
+    auto* first = list.empty() ? nullptr : As<SpriteRenderer>(list.front());
     if (!first || !Covers(*first, view)) m_renderer.Clear(camera->backgroundColor);
     for (Component* c : list) {
-        if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
+        if (auto* sprite = As<SpriteRenderer>(c))
             DrawSprite(*sprite, view);
-        else if (auto* particles = dynamic_cast<ParticleSystem*>(c))
+        else if (auto* particles = As<ParticleSystem>(c))
             DrawParticles(*particles, view);
     }
 }
