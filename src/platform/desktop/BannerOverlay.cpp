@@ -48,6 +48,10 @@ bool BannerOverlay::Covers(Vector2 point, Vector2 screen) const {
 void BannerOverlay::Draw(Renderer2D& renderer, Vector2 screen,
                          const std::filesystem::path& art) const {
     float u = OverlayUnit(screen);
+    if (!m_views.empty() && (m_icon.empty() || m_iconArt.native() != art.native())) {
+        m_iconArt = art;
+        m_icon = ArtPath(art, "ui/icon_ad.svg");
+    }
     for (auto& [id, info] : m_views) {
         Rect r = Placement(info, screen);
         renderer.FillRect(r, kFace);
@@ -57,7 +61,7 @@ void BannerOverlay::Draw(Renderer2D& renderer, Vector2 screen,
         Rect icon{r.x + 14 * u,
                   mrec ? r.y + r.height - badge - 14 * u : r.y + (r.height - badge) / 2, badge,
                   badge};
-        renderer.DrawImage(ArtPath(art, "ui/icon_ad.svg"), icon, {1, 1, 1, 1});
+        renderer.DrawImage(m_icon, icon, {1, 1, 1, 1});
         renderer.FillRect({r.x + r.width - 52 * u, r.y + r.height - 22 * u, 48 * u, 18 * u},
                           kBadge);
         renderer.DrawText("AD", static_cast<int>(13 * u), kText,

@@ -40,6 +40,9 @@ public:
 
 private:
     std::map<std::uint64_t, sdk::sim::BannerViewInfo> m_views;
+    // The ad icon's path and the art folder it was made from: joining them cost more than
+    // drawing the banner's frame, every frame.
+    mutable std::filesystem::path m_iconArt, m_icon;
 };
 
 }  // namespace lh::desktop
