@@ -6,7 +6,6 @@
 
 #include "flow/PrefKeys.hpp"
 #include "gameplay/GameManager.hpp"
-#include "platform/core/AssetPath.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -19,7 +18,28 @@ namespace lh {
 
 namespace {
 
-// The paths of a sprite set, each checked to name a file inside the assets folder.
+// Fails unless `path` is relative, stays in the assets folder as written and names a file there.
+// Where it leads through links is settled by the sprite's own load when the hand is worn, as for
+// every asset: resolving each of a character's hundred paths folder by folder at scene load
+// would cost more than loading the sprites it wears.
+void CheckPath(const std::string& path, FieldContext& ctx) {
+    namespace fs = std::filesystem;
+    const fs::path rel(path);
+    if (path.empty()) ctx.Fail("empty asset path");
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
+        ctx.Fail("asset path \"" + path + "\" must be relative to the assets folder");
+    if (const fs::path normal = rel.lexically_normal(); !normal.empty() && *normal.begin() == "..")
+        ctx.Fail("asset path \"" + path + "\" leaves the assets folder");
+    const fs::path full = ctx.engine().AssetsDir() / rel;
+    std::error_code ec;
+    const fs::file_status status = fs::status(full, ec);
+    if (!fs::exists(status))
+        ctx.Fail("asset \"" + path + "\": cannot open the image \"" + full.string() + "\"");
+    if (!fs::is_regular_file(status))
+        ctx.Fail("asset path \"" + path + "\" is not a regular file");
+}
+
+// The paths of a sprite set, each checked by CheckPath.
 void ReadPaths(const nlohmann::json& j, change& out, FieldContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected an array, found " + JsonKind(j));
     out = change{};
@@ -30,12 +50,7 @@ void ReadPaths(const nlohmann::json& j, change& out, FieldContext& ctx) {
         }
         if (!item.is_string()) ctx.Fail("expected an asset path, found " + JsonKind(item));
         std::string path = item.get<std::string>();
-        std::string error;
-        auto full = ResolveAssetPath(ctx.engine().AssetsDir(), path, error);
-        if (!full) ctx.Fail(error);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*full, ec))
-            ctx.Fail("asset \"" + path + "\": cannot open the image \"" + full->string() + "\"");
+        CheckPath(path, ctx);
         out.paths.push_back(std::move(path));
     }
     out.items.resize(out.paths.size());

@@ -24,8 +24,8 @@ class Sprite;
 class TypeRegistry;
 
 /// The sprites of one hand, indexed by body part. A character lists every hand but wears one or
-/// two, so the scene gives only the paths (each checked to name a file inside the assets folder)
-/// and the sprites load when the hand is first worn.
+/// two, so the scene gives only the paths (each checked to name a file in the assets folder) and
+/// the sprites load, resolved inside the folder like every asset, when the hand is first worn.
 struct change {
     /// The sprites, one per path; null until the hand is first worn, and for a null path.
     std::vector<std::shared_ptr<Sprite>> items;
@@ -35,8 +35,9 @@ struct change {
     bool loaded = false;
 };
 
-/// Reads {"items": [sprite paths]} (or the bare array of paths) into a `change`; a path that
-/// leaves the assets folder or names no file fails here, an unreadable image when it is worn.
+/// Reads {"items": [sprite paths]} (or the bare array of paths) into a `change`; a path that is
+/// absolute, climbs out of the assets folder or names no file fails here; an image that does not
+/// read, or a link that leads out of the folder, when the hand is worn.
 template <>
 struct FieldCodec<change> {
     static void Read(const nlohmann::json& j, change& out, FieldContext& ctx);

@@ -86,15 +86,17 @@ TEST(characterchange, AMenuCharacterWearsARandomHandButNeverHandZero) {
 }
 
 TEST(characterchange, AHandsSpritesLoadWhenFirstWornAndOneThatDoesNotIsReportedThen) {
-    // Hand 0 of real art, hand 1 with a head that is no image, on assets of the test's own.
+    // On assets of the test's own: hand 0 of real art, hand 1 with a head that is no image,
+    // hand 2 with a head that links out of the assets folder.
     TempDir assets;
-    for (const char* hand : {"a", "b"})
+    for (const char* hand : {"a", "b", "c"})
         std::filesystem::create_directories(assets.Path() / "art" / hand);
     const auto real = AssetsDir() / "art/hands/hand_00";
     std::filesystem::copy_file(real / "head.svg", assets.Path() / "art/a/head.svg");
     std::filesystem::copy_file(real / "shin.svg", assets.Path() / "art/a/shin.svg");
     std::filesystem::copy_file(real / "shin.svg", assets.Path() / "art/b/shin.svg");
     std::ofstream(assets.Path() / "art/b/head.svg") << "not an image";
+    std::filesystem::create_symlink(real / "head.svg", assets.Path() / "art/c/head.svg");
     Engine::Options options;
     options.assetsDir = assets.Path();
     Engine engine(std::move(options));
@@ -102,7 +104,8 @@ TEST(characterchange, AHandsSpritesLoadWhenFirstWornAndOneThatDoesNotIsReportedT
     nlohmann::json hero = Character("Hero", 0);
     hero["components"][0]["fields"]["characters"] = {
         {{"items", {"art/a/head.svg", "art/a/shin.svg"}}},
-        {{"items", {"art/b/head.svg", "art/b/shin.svg"}}}};
+        {{"items", {"art/b/head.svg", "art/b/shin.svg"}}},
+        {{"items", {"art/c/head.svg", "art/c/../a/shin.svg"}}}};
     engine.NewScene("GamePlay");
     ASSERT_EQ(SceneLoader::Of(engine).BuildObjects(nlohmann::json::array({hero}), "test"), "");
     GameManager::Instance().HandSelected = 0;
@@ -118,6 +121,10 @@ TEST(characterchange, AHandsSpritesLoadWhenFirstWornAndOneThatDoesNotIsReportedT
     EXPECT_TRUE(log.Contains("art/b/head.svg")) << testing::PrintToString(log.Lines());
     EXPECT_EQ(SpriteOf(o, "head"), "a/head.svg");
     EXPECT_EQ(SpriteOf(o, "shinBack"), "a/shin.svg");
+    log.Clear();
+    cc->swap(2);
+    EXPECT_TRUE(log.Contains("leaves the assets folder")) << testing::PrintToString(log.Lines());
+    EXPECT_EQ(SpriteOf(o, "head"), "a/head.svg");
 
     // Mended on disk, the hand is read again at the next wear.
     std::filesystem::copy_file(real / "head.svg", assets.Path() / "art/b/head.svg",
@@ -138,7 +145,9 @@ TEST(characterchange, AMalformedSpriteSetFailsTheSceneNamingTheField) {
         {"no items", nlohmann::json::object(), "items"},
         {"a number", 5, "sprite set"},
         {"missing sprite", {{"items", {"art/hands/hand_00/nothing.svg"}}}, "nothing.svg"},
-        {"outside the assets", {{"items", {"../outside.svg"}}}, "outside.svg"},
+        {"outside the assets", {{"items", {"../outside.svg"}}}, "leaves the assets folder"},
+        {"absolute", {{"items", {"/etc/hostname"}}}, "must be relative"},
+        {"a folder", {{"items", {"art/hands/hand_00"}}}, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
