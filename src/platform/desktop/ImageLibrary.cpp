@@ -7,8 +7,7 @@ namespace lh::desktop {
 namespace {
 
 std::string VersionText(const SDL_version& v) {
-    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-           std::to_string(v.patch);
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // than with the program, and its functions bound one by one.
 
 #include <string>
-#include <type_traits>
 
 namespace lh::desktop {
 

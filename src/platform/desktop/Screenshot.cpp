@@ -28,7 +28,8 @@ bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, s
         std::string why;
         const ImageLibrary* image = ImageLibrary::Get(why);
         ok = image && image->SavePNG(shot, file.string().c_str()) == 0;
-        if (!ok) error = "cannot write \"" + file.string() + "\": " + (image ? SDL_GetError() : why);
+        if (!ok)
+            error = "cannot write \"" + file.string() + "\": " + (image ? SDL_GetError() : why);
     }
     SDL_FreeSurface(shot);
     return ok;
