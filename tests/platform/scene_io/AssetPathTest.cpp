@@ -20,6 +20,7 @@ TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
     dir.Write("outside/secret.json", "{}");
     dir.Write("assets2/x.json", "{}");  // shares the folder's name as a prefix
     fs::create_directory_symlink(dir.path() / "outside", dir.path() / "assets/link");
+    fs::create_directory_symlink("scenes", dir.path() / "assets/inner");
     ASSERT_EQ(::mkfifo((dir.path() / "assets/pipe.json").c_str(), 0600), 0);
     const fs::path assets = dir.path() / "assets";
     const fs::path root = fs::canonical(assets);
@@ -32,6 +33,7 @@ TEST(AssetPathTest, PathsStayInsideTheAssetsFolder) {
         {"scenes/a.json", "scenes/a.json"},
         {"scenes/../scenes/./a.json", "scenes/a.json"},
         {"scenes/new.json", "scenes/new.json"},  // not there yet: reading it fails later
+        {"inner/a.json", "scenes/a.json"},       // a link that stays inside: its target
         {"", nullptr},
         {"../outside/secret.json", nullptr},
         {"scenes/../../outside/secret.json", nullptr},
