@@ -115,8 +115,8 @@ bool Renderer2D::CopyBytes(SDL_Texture* texture, const SDL_Rect& dst) {
     SDL_RenderFlush(&m_renderer);
     const int bytesPerPixel = screen->format->BytesPerPixel;
     const auto* from = static_cast<const Uint8*>(pixels);
-    auto* to = static_cast<Uint8*>(screen->pixels) + shown.y * screen->pitch +
-               shown.x * bytesPerPixel;
+    auto* to =
+        static_cast<Uint8*>(screen->pixels) + shown.y * screen->pitch + shown.x * bytesPerPixel;
     for (int row = 0; row < shown.h; ++row)
         std::memcpy(to + row * screen->pitch, from + row * pitch,
                     static_cast<std::size_t>(shown.w) * bytesPerPixel);
@@ -171,8 +171,8 @@ void Renderer2D::DrawView(const TextureCache::View& view, const SDL_FRect& rect,
                  rect.h == static_cast<float>(view.height);
     if (degrees == 0 && flip == SDL_FLIP_NONE && whole) {
         // The renderer's fast path: a blit without scaling.
-        Copy(view.texture, {static_cast<int>(rect.x), static_cast<int>(rect.y), view.width,
-                            view.height});
+        Copy(view.texture,
+             {static_cast<int>(rect.x), static_cast<int>(rect.y), view.width, view.height});
         return;
     }
     if (degrees == 0 && flip == SDL_FLIP_NONE) {

@@ -106,7 +106,7 @@ private:
     FontCache& m_fonts;
     int m_width = 1, m_height = 1;
     SDL_Texture* m_disc = nullptr;
-    bool m_softwareWindow = false;  // SDL's software renderer, drawing into a window's surface
+    bool m_softwareWindow = false;       // SDL's software renderer, drawing into a window's surface
     std::vector<SDL_Vertex> m_vertices;  // scratch of DrawRadial
 };
 

@@ -336,8 +336,8 @@ TEST(RenderView, AnOpaqueCopyIntoAWindowGivesSdlsOwnPixels) {
                               SDL_FLIP_NONE, Color{});
             renderer.SetClip(std::nullopt);
             std::vector<Uint32> pixels(kW * kH);
-            SDL_RenderReadPixels(&renderer.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                 pixels.data(), kW * 4);
+            SDL_RenderReadPixels(&renderer.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                 kW * 4);
             for (Uint32& p : pixels) p &= 0xffffff;
             return pixels;
         };
