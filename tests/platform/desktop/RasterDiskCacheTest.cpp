@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -172,27 +175,42 @@ TEST(RasterDiskCache, PeekAndLoadIntoASurfaceOfTheStoredShape) {
 
 // SDL_image is loaded only to draw a raster anew: a launch whose rasters all come from the
 // disk cache draws without it (it costs a launch a sixth of its libraries).
-TEST(RasterDiskCache, RastersReadFromDiskNeedNoSdlImage) {
+// What a launch from a warm cache does, in a process that has not loaded SDL_image: empty
+// when it needed the library nowhere, else what went wrong.
+std::string ReadFromDiskWithoutSdlImage() {
     auto loaded = [] {
         void* handle = dlopen(ImageLibrary::kSoname, RTLD_LAZY | RTLD_NOLOAD);
         if (handle) dlclose(handle);
         return handle != nullptr;
     };
-    ASSERT_FALSE(loaded()) << "the test program loads SDL_image by itself";
+    if (loaded()) return "the test program loads SDL_image by itself";
     CacheFolder folder;
     auto svg = folder.assets.Write("art/red.svg", BandsSvg(40, 40, {"#ff0000"}));
     // An earlier run, in a process of its own, draws the raster and keeps it.
     const pid_t earlier = fork();
-    ASSERT_GE(earlier, 0);
+    if (earlier < 0) return "cannot fork";
     if (earlier == 0) _exit(Draw(svg, folder.path, 32, 32).centre == 0xff0000u ? 0 : 1);
     int status = 0;
-    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+    if (waitpid(earlier, &status, 0) != earlier || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the earlier run did not draw the raster";
     Pass pass = Draw(svg, folder.path, 32, 32);
-    EXPECT_EQ(pass.fromDisk, 1u);
-    EXPECT_EQ(pass.centre, 0xff0000u);
-    EXPECT_FALSE(loaded());
+    if (pass.fromDisk != 1u) return "the raster was not read from the cache";
+    if (pass.centre != 0xff0000u) return "the raster read back has other pixels";
+    if (loaded()) return "reading the raster loaded SDL_image";
+    return "";
+}
+
+TEST(RasterDiskCache, RastersReadFromDiskNeedNoSdlImage) {
+    // Earlier tests of this program load SDL_image when it runs as one process: the check runs
+    // in a fresh run of the program that holds only this test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = ReadFromDiskWithoutSdlImage();
+            std::fprintf(stderr, "%s\n", failure.empty() ? "ok" : failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
