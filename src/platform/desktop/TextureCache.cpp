@@ -210,15 +210,19 @@ TextureCache::~TextureCache() {
         Discard(unmade);
     }
     for (Result& r : m_results) Discard(r);
-    for (auto& [key, image] : m_images)
-        for (auto& raster : image.rasters) SDL_DestroyTexture(raster.texture);
+    for (auto& [path, entry] : m_images) {
+        for (auto& raster : entry.base.rasters) SDL_DestroyTexture(raster.texture);
+        for (auto& [key, image] : entry.variants)
+            for (auto& raster : image.rasters) SDL_DestroyTexture(raster.texture);
+    }
 }
 
-TextureCache::Image& TextureCache::ReadImage(const std::string& key,
-                                             const std::filesystem::path& path) {
-    Image& image = m_images[key];
-    if (image.read) return image;
+TextureCache::Entry& TextureCache::ReadImage(const std::filesystem::path& path) {
+    Entry& entry = m_images.try_emplace(path.native()).first->second;
+    Image& image = entry.base;
+    if (image.read) return entry;
     image.read = true;
+    image.key = path.native();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
@@ -228,7 +232,7 @@ TextureCache::Image& TextureCache::ReadImage(const std::string& key,
         Log::Error("desktop: cannot draw \"" + path.string() +
                    "\": " + (error.empty() ? std::string("the file cannot be read") : error));
         image.failed = true;
-        return image;
+        return entry;
     }
     image.bytes = std::make_shared<const std::string>(text.str());
     image.svg = image.bytes->find("<svg") != std::string::npos &&
@@ -236,23 +240,23 @@ TextureCache::Image& TextureCache::ReadImage(const std::string& key,
     if (m_disk && image.svg) image.contentHash = ContentHash(*image.bytes);
     image.naturalWidth = static_cast<int>(std::ceil(size.x));
     image.naturalHeight = static_cast<int>(std::ceil(size.y));
-    return image;
+    return entry;
 }
 
 bool TextureCache::KnownOpaque(const std::filesystem::path& path) const {
-    auto it = m_images.find(path.string());
-    return it != m_images.end() && !it->second.rasters.empty() && it->second.opaque;
+    auto it = m_images.find(path.native());
+    return it != m_images.end() && !it->second.base.rasters.empty() && it->second.base.opaque;
 }
 
 bool TextureCache::NaturalSize(const std::filesystem::path& path, int& width, int& height) {
-    Image& image = ReadImage(path.string(), path);
+    const Image& image = ReadImage(path).base;
     if (image.failed) return false;
     width = image.naturalWidth;
     height = image.naturalHeight;
     return true;
 }
 
-void TextureCache::Request(const std::string& key, Image& image, int width, int height) {
+void TextureCache::Request(Image& image, int width, int height) {
     for (auto& p : image.pending)
         if (p.first == width && p.second == height) return;
     image.pending.emplace_back(width, height);
@@ -260,7 +264,7 @@ void TextureCache::Request(const std::string& key, Image& image, int width, int 
     const Target target = MakeTarget(image, width, height, diskKey);
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{key, image.bytes, image.svg, width, height, image.naturalWidth,
+        m_jobs.push_back(Job{&image, image.bytes, image.svg, width, height, image.naturalWidth,
                              image.naturalHeight, image.look, std::move(diskKey), target});
     }
     m_jobReady.notify_one();
@@ -307,56 +311,87 @@ namespace {
 
 bool IsWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
+int TintByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
 std::string TintKey(const Color& c) {
-    auto byte = [](float v) {
-        return std::to_string(static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
-    };
+    auto byte = [](float v) { return std::to_string(TintByte(v)); };
     return byte(c.r) + "," + byte(c.g) + "," + byte(c.b) + "," + byte(c.a);
+}
+
+// Thousandths are finer than any visible difference.
+long Milli(float v) { return std::lround(v * 1000); }
+
+void SetTint(std::uint8_t (&rgba)[4], const Color& c) {
+    const float v[4] = {c.r, c.g, c.b, c.a};
+    for (int i = 0; i < 4; ++i) rgba[i] = static_cast<std::uint8_t>(TintByte(v[i]));
 }
 
 }  // namespace
 
-TextureCache::Image* TextureCache::Variant(const std::filesystem::path& path, const Look& look,
-                                           std::string& key) {
-    key = path.string();
-    Image& base = ReadImage(key, path);
-    bool nine = look.borderScale > 0 && base.svg;
-    bool tint = !IsWhite(look.tint);
-    bool turn = (look.degrees != 0 || look.flipX || look.flipY) && base.svg && !nine;
-    if (base.failed || (!nine && !tint && !turn)) return &base;
-    if (nine) {
-        // Thousandths are finer than any visible difference, and format fast.
-        auto milli = [](float v) { return std::to_string(std::lround(v * 1000)); };
-        key += "|9|" + milli(look.border.left) + "," + milli(look.border.bottom) + "," +
-               milli(look.border.right) + "," + milli(look.border.top) + "|" +
-               milli(look.borderScale);
+std::size_t TextureCache::VariantKeyHash::operator()(const VariantKey& k) const {
+    std::uint64_t h = (k.nine ? 1u : 0u) | (k.tint ? 2u : 0u) | (k.turn ? 4u : 0u) |
+                      (k.flipX ? 8u : 0u) | (k.flipY ? 16u : 0u);
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
+    mix(static_cast<std::uint32_t>(k.degrees));
+    for (long b : k.border) mix(static_cast<std::uint64_t>(b));
+    mix(std::uint64_t{k.rgba[0]} | std::uint64_t{k.rgba[1]} << 8 | std::uint64_t{k.rgba[2]} << 16 |
+        std::uint64_t{k.rgba[3]} << 24);
+    return static_cast<std::size_t>(h);
+}
+
+TextureCache::VariantKey TextureCache::KeyOf(const Image& base, const Look& look) {
+    VariantKey k;
+    k.nine = look.borderScale > 0 && base.svg;
+    k.tint = !IsWhite(look.tint);
+    k.turn = (look.degrees != 0 || look.flipX || look.flipY) && base.svg && !k.nine;
+    if (k.nine) {
+        const SpriteBorder& b = look.border;
+        k.border[0] = Milli(b.left), k.border[1] = Milli(b.bottom), k.border[2] = Milli(b.right);
+        k.border[3] = Milli(b.top), k.border[4] = Milli(look.borderScale);
     }
-    if (tint) key += "|t|" + TintKey(look.tint);
-    if (turn)
-        key += "|r|" + std::to_string(look.degrees) + (look.flipX ? "x" : "") +
-               (look.flipY ? "y" : "");
-    auto found = m_images.find(key);
-    if (found != m_images.end()) return &found->second;
+    if (k.tint) SetTint(k.rgba, look.tint);
+    if (k.turn) k.degrees = look.degrees, k.flipX = look.flipX, k.flipY = look.flipY;
+    return k;
+}
+
+TextureCache::Image& TextureCache::Variant(Entry& entry, const VariantKey& key, const Look& look) {
+    Image& base = entry.base;
+    if (base.failed || (!key.nine && !key.tint && !key.turn)) return base;
+    auto found = entry.variants.find(key);
+    if (found != entry.variants.end()) return found->second;
     Image variant = base;
     variant.rasters.clear();
     variant.wishes.clear();
     variant.pending.clear();
     variant.look = look;
-    if (!nine) variant.look.borderScale = 0;
-    if (!turn) variant.look.degrees = 0, variant.look.flipX = variant.look.flipY = false;
-    return &m_images.emplace(key, std::move(variant)).first->second;
+    if (!key.nine) variant.look.borderScale = 0;
+    if (!key.turn) variant.look.degrees = 0, variant.look.flipX = variant.look.flipY = false;
+    if (key.nine) {
+        auto n = [](long v) { return std::to_string(v); };
+        variant.key += "|9|" + n(key.border[0]) + "," + n(key.border[1]) + "," + n(key.border[2]) +
+                       "," + n(key.border[3]) + "|" + n(key.border[4]);
+    }
+    if (key.tint) variant.key += "|t|" + TintKey(look.tint);
+    if (key.turn)
+        variant.key +=
+            "|r|" + std::to_string(key.degrees) + (key.flipX ? "x" : "") + (key.flipY ? "y" : "");
+    return entry.variants.emplace(key, std::move(variant)).first->second;
 }
 
 TextureCache::View TextureCache::Get(const std::filesystem::path& path, int width, int height,
                                      const Look& look) {
+    Entry& entry = ReadImage(path);
     if (!IsWhite(look.tint)) {
         // A tint is baked only once it holds; until then the untinted look, tinted by the drawer.
-        std::string key;
         Look plain = look;
         plain.tint = Color{};
-        Image& plainImage = *Variant(path, plain, key);
-        std::string tintedKey = key + "|t|" + TintKey(look.tint);
-        bool known = m_images.contains(tintedKey);
+        const VariantKey plainKey = KeyOf(entry.base, plain);
+        Image& plainImage = Variant(entry, plainKey, plain);
+        VariantKey tintedKey = plainKey;
+        tintedKey.tint = true;
+        SetTint(tintedKey.rgba, look.tint);
+        // A turned variant counts as not yet made here, so its tint always waits to hold.
+        bool known = !plainKey.turn && entry.variants.contains(tintedKey);
         const bool turned = look.degrees != 0 || look.flipX || look.flipY;
         if (!known && !turned && !plainImage.tintedFirst && plainImage.rasters.empty() &&
             plainImage.pending.empty()) {
@@ -365,35 +400,31 @@ TextureCache::View TextureCache::Get(const std::filesystem::path& path, int widt
             plainImage.tintedFirst = true;
             known = true;
         }
-        Wish& w = m_tintWishes[tintedKey];
+        Wish& w = entry.tintWishes[tintedKey];
         if (w.lastFrame + 1 == m_frame)
             ++w.streak;
         else if (w.lastFrame != m_frame)
             w.streak = 1;
         w.lastFrame = m_frame;
         if (!known && w.streak < kStableFrames) {
-            View v = Lookup(key, *Variant(path, plain, key), width, height);
+            View v = Lookup(plainImage, width, height);
             v.tinted = false;
             return v;
         }
-        Image* image = Variant(path, look, key);
-        View v = Lookup(key, *image, width, height);
+        Image& image = Variant(entry, tintedKey, look);
+        View v = Lookup(image, width, height);
         if (v.texture) return v;
-        Image& base = *Variant(path, plain, key);
-        if (!turned && base.tintedFirst && base.rasters.empty() && base.pending.empty() &&
-            !image->pending.empty())
+        if (!turned && plainImage.tintedFirst && plainImage.rasters.empty() &&
+            plainImage.pending.empty() && !image.pending.empty())
             return v;  // the tinted first look is on its way; no plain one is made meanwhile
-        View fallback = Lookup(key = path.string(), *Variant(path, plain, key), width, height);
+        View fallback = Lookup(plainImage, width, height);
         fallback.tinted = false;
         return fallback;
     }
-    std::string key;
-    Image* image = Variant(path, look, key);
-    return Lookup(key, *image, width, height);
+    return Lookup(Variant(entry, KeyOf(entry.base, look), look), width, height);
 }
 
-TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, int width,
-                                        int height) {
+TextureCache::View TextureCache::Lookup(Image& image, int width, int height) {
     if (image.failed) return {};
     if (!image.svg) {
         // A PNG has one raster, its own size.
@@ -422,8 +453,8 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
     if (image.rasters.empty() && image.pending.empty() && !turned) {
         // The first look is never held back.
         if (image.svg && image.look.borderScale <= 0 && width * height > kPreviewPixels)
-            Request(key, image, std::max(1, width / 4), std::max(1, height / 4));
-        Request(key, image, width, height);
+            Request(image, std::max(1, width / 4), std::max(1, height / 4));
+        Request(image, width, height);
     } else if (image.svg) {
         auto wish = std::find_if(image.wishes.begin(), image.wishes.end(), [&](const Wish& w) {
             return w.width == width && w.height == height;
@@ -438,7 +469,7 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
         else if (wish->lastFrame != m_frame)
             wish->streak = 1;
         wish->lastFrame = m_frame;
-        if (wish->streak >= kStableFrames) Request(key, image, width, height);
+        if (wish->streak >= kStableFrames) Request(image, width, height);
     }
     // Another angle is no stand-in for this one: the drawer turns the upright image instead.
     if (turned) return {};
@@ -451,17 +482,12 @@ TextureCache::View TextureCache::Lookup(const std::string& key, Image& image, in
 }
 
 void TextureCache::Upload(Result& result) {
-    auto it = m_images.find(result.key);
-    if (it == m_images.end()) {
-        Discard(result);
-        return;
-    }
-    Image& image = it->second;
+    Image& image = *result.image;
     std::erase(image.pending, std::make_pair(result.width, result.height));
     if (!result.surface) {
         Discard(result);
         if (image.rasters.empty()) {
-            Log::Error("desktop: cannot draw \"" + result.key + "\": " + result.error);
+            Log::Error("desktop: cannot draw \"" + image.key + "\": " + result.error);
             image.failed = true;
         }
         return;
@@ -499,7 +525,7 @@ void TextureCache::Upload(Result& result) {
     }
     Discard(result);
     if (!texture) {
-        Log::Error("desktop: no texture for \"" + result.key + "\": " + SDL_GetError());
+        Log::Error("desktop: no texture for \"" + image.key + "\": " + SDL_GetError());
         if (image.rasters.empty()) image.failed = true;
         return;
     }
@@ -553,10 +579,14 @@ void TextureCache::FreeUndrawn() {
 
 void TextureCache::WaitIdle() {
     // Sizes still proving themselves stable are made now as well.
-    for (auto& [key, image] : m_images) {
+    auto ask = [this](Image& image) {
         for (const Wish& w : image.wishes)
-            if (w.lastFrame == m_frame) Request(key, image, w.width, w.height);
+            if (w.lastFrame == m_frame) Request(image, w.width, w.height);
         image.wishes.clear();
+    };
+    for (auto& [path, entry] : m_images) {
+        ask(entry.base);
+        for (auto& [key, image] : entry.variants) ask(image);
     }
     std::vector<Result> done;
     {
@@ -625,7 +655,7 @@ SDL_Surface* TextureCache::Compose(SDL_Surface& raster, const Job& job) {
 std::string TextureCache::DiskKey(const Image& image, int width, int height) const {
     if (!m_disk || image.contentHash.empty()) return {};
     const Look& l = image.look;
-    auto milli = [](float v) { return std::to_string(std::lround(v * 1000)); };
+    auto milli = [](float v) { return std::to_string(Milli(v)); };
     return image.contentHash + "|" + std::to_string(image.bytes->size()) + "|" +
            std::to_string(width) + "x" + std::to_string(height) + "|" +
            std::to_string(image.naturalWidth) + "x" + std::to_string(image.naturalHeight) +
@@ -638,7 +668,7 @@ std::string TextureCache::DiskKey(const Image& image, int width, int height) con
 
 TextureCache::Result TextureCache::Rasterise(const Job& job) const {
     if (!job.diskKey.empty()) {
-        Result cached{job.key, job.width, job.height, nullptr, false, {}, job.target};
+        Result cached{job.image, job.width, job.height, nullptr, false, {}, job.target};
         cached.surface = m_disk->Load(job.diskKey, cached.opaque, job.target.pixels);
         const std::uint32_t format = cached.surface ? cached.surface->format->format : 0;
         if (cached.surface && format == (cached.opaque ? m_opaqueFormat : m_format)) {
@@ -654,7 +684,7 @@ TextureCache::Result TextureCache::Rasterise(const Job& job) const {
 }
 
 TextureCache::Result TextureCache::Draw(const Job& job) const {
-    Result result{job.key, job.width, job.height, nullptr, false, {}, job.target};
+    Result result{job.image, job.width, job.height, nullptr, false, {}, job.target};
     const ImageLibrary* image = ImageLibrary::Get(result.error);
     if (!image) return result;
     SDL_Surface* loaded = nullptr;

@@ -149,6 +149,26 @@ private:
         std::vector<std::pair<int, int>> pending;  // sizes being rasterised
         Look look;                 // a variant of the file: a 9-slice composition, a baked tint
         bool tintedFirst = false;  // its first look was asked for tinted and made so directly
+        std::string key;           // the path, and the variant's fields: named so in the log
+    };
+    /// What tells a variant of a file from another, as whole numbers: border and scale in
+    /// thousandths, the tint in bytes (finer than any visible difference).
+    struct VariantKey {
+        bool nine = false, tint = false, turn = false, flipX = false, flipY = false;
+        int degrees = 0;
+        long border[5] = {};  // left, bottom, right, top, scale
+        std::uint8_t rgba[4] = {};
+        bool operator==(const VariantKey&) const = default;
+    };
+    struct VariantKeyHash {
+        std::size_t operator()(const VariantKey& k) const;
+    };
+    /// A file's image and its variants, found with one look-up of the path per Get.
+    struct Entry {
+        Image base;
+        std::unordered_map<VariantKey, Image, VariantKeyHash> variants;
+        /// How long a tinted variant has been asked for, by its key.
+        std::unordered_map<VariantKey, Wish, VariantKeyHash> tintWishes;
     };
     /// A texture made on the main thread and locked, whose pixels a worker writes (software
     /// renderer only: there a texture is plain memory, and writing it in place spares holding
@@ -158,7 +178,7 @@ private:
         SDL_Surface* pixels = nullptr;  // over the texture's memory; freeing it frees no pixels
     };
     struct Job {
-        std::string key;
+        Image* image = nullptr;  // m_images never drops an entry, so this stays valid
         std::shared_ptr<const std::string> bytes;
         bool svg = false;
         int width = 0, height = 0;
@@ -168,7 +188,7 @@ private:
         Target target;
     };
     struct Result {
-        std::string key;
+        Image* image = nullptr;
         int width = 0, height = 0;
         SDL_Surface* surface = nullptr;  // in m_opaqueFormat when opaque, else m_format
         bool opaque = false;
@@ -176,10 +196,11 @@ private:
         Target target;  // the job's; `surface` is target.pixels when the raster went there
     };
 
-    Image& ReadImage(const std::string& key, const std::filesystem::path& path);
-    Image* Variant(const std::filesystem::path& path, const Look& look, std::string& key);
-    View Lookup(const std::string& key, Image& image, int width, int height);
-    void Request(const std::string& key, Image& image, int width, int height);
+    Entry& ReadImage(const std::filesystem::path& path);
+    static VariantKey KeyOf(const Image& base, const Look& look);
+    Image& Variant(Entry& entry, const VariantKey& key, const Look& look);
+    View Lookup(Image& image, int width, int height);
+    void Request(Image& image, int width, int height);
     void Upload(Result& result);
     Target MakeTarget(const Image& image, int width, int height, const std::string& diskKey);
     static void Discard(Result& result);
@@ -191,11 +212,10 @@ private:
     static SDL_Surface* Compose(SDL_Surface& raster, const Job& job);
 
     SDL_Renderer& m_renderer;
-    const std::uint32_t m_format;             // with alpha
-    const std::uint32_t m_opaqueFormat;       // the target's
-    std::unique_ptr<RasterDiskCache> m_disk;  // thread-safe itself; null without a folder
-    std::unordered_map<std::string, Image> m_images;
-    std::unordered_map<std::string, Wish> m_tintWishes;  // variant key -> how long it held
+    const std::uint32_t m_format;                     // with alpha
+    const std::uint32_t m_opaqueFormat;               // the target's
+    std::unique_ptr<RasterDiskCache> m_disk;          // thread-safe itself; null without a folder
+    std::unordered_map<std::string, Entry> m_images;  // by path
     std::uint64_t m_frame = 1;
     /// When each raster would be freed if it was not drawn again: a frame at or before its
     /// true one (a draw only moves that later), so BeginFrame looks only at rasters whose frame

@@ -106,6 +106,33 @@ TEST(TextureCache, ATintedFirstLookIsMadeTintedWithNoPlainRasterBeforeIt) {
     EXPECT_EQ(cache.TextureBytes(), 40u * 20 * 4);
 }
 
+TEST(TextureCache, ATintedTurnedLookNeverFilesItsPlainStandInUnderTheUprightImage) {
+    TempAssets assets;
+    auto path = assets.Write("art/limb.svg", BandsSvg(40, 20, {"#ffffff"}));
+    OffscreenFrame frame(16, 16);
+    TextureCache& cache = *frame.textures;
+    TextureCache::Look turned;
+    turned.degrees = 90;
+    turned.tint = Color{1, 0, 0, 1};
+    // Held long enough, both the tinted turned look and its untinted stand-in are asked for.
+    for (int i = 0; i <= TextureCache::kStableFrames; ++i) {
+        cache.BeginFrame();
+        cache.Get(path, 40, 20, turned);
+    }
+    cache.WaitIdle();
+    cache.BeginFrame();
+    auto view = cache.Get(path, 40, 20, turned);
+    ASSERT_TRUE(view.texture);
+    EXPECT_EQ(view.width, 20) << "the turned picture's box";
+    EXPECT_FALSE(cache.Get(path, 40, 20).texture) << "the upright image has no raster yet";
+    cache.WaitIdle();
+    cache.BeginFrame();
+    auto upright = cache.Get(path, 40, 20);
+    ASSERT_TRUE(upright.exact);
+    EXPECT_EQ(upright.width, 40);
+    EXPECT_EQ(upright.height, 20);
+}
+
 TEST(TextureCache, AZoomDropsTheBigRasterItLeftAsSoonAsTheNewSizeIsUp) {
     TempAssets assets;
     auto path = assets.Write("art/sky.svg", BandsSvg(80, 80, {"#3080ff"}));
