@@ -21,7 +21,7 @@ Uint8 ToByte(float channel) {
 }
 
 Renderer2D::Renderer2D(SDL_Renderer& renderer, TextureCache& textures, FontCache& fonts)
-    : m_renderer(renderer), m_textures(textures), m_fonts(fonts) {
+    : m_renderer(renderer), m_textures(textures), m_fonts(fonts), m_turned(renderer) {
     SDL_SetRenderDrawBlendMode(&m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(&m_renderer, &m_width, &m_height);
     SDL_RendererInfo info;
@@ -201,6 +201,7 @@ void Renderer2D::DrawView(const TextureCache::View& view, const SDL_FRect& rect,
         SDL_RenderCopyF(&m_renderer, view.texture, &src, &dst);
         return;
     }
+    if (m_turned.Draw(view.texture, rect, degrees, pivot, flip)) return;
     SDL_RenderCopyExF(&m_renderer, view.texture, nullptr, &rect, degrees, &pivot, flip);
 }
 

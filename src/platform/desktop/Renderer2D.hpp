@@ -13,6 +13,7 @@
 #include "platform/core/Math.hpp"
 #include "platform/desktop/FontCache.hpp"
 #include "platform/desktop/TextureCache.hpp"
+#include "platform/desktop/TurnedBlit.hpp"
 #include "platform/render/Sprite.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -105,6 +106,7 @@ private:
     TextureCache& m_textures;
     FontCache& m_fonts;
     int m_width = 1, m_height = 1;
+    TurnedBlit m_turned;
     SDL_Texture* m_disc = nullptr;
     bool m_softwareWindow = false;       // SDL's software renderer, drawing into a window's surface
     std::vector<SDL_Vertex> m_vertices;  // scratch of DrawRadial
