@@ -434,14 +434,16 @@ TextureCache::View TextureCache::Lookup(Image& image, int width, int height) {
     width = std::clamp(width, 1, kMaxSide);
     height = std::clamp(height, 1, kMaxSide);
 
-    Raster* nearest = nullptr;
-    double best = 0;
-    const bool turned = image.look.degrees != 0 || image.look.flipX || image.look.flipY;
-    for (Raster& r : image.rasters) {
+    for (Raster& r : image.rasters)
         if (r.width == width && r.height == height) {
             r.lastUsed = r.lastExact = m_frame;
             return {r.texture, r.textureWidth, r.textureHeight, true};
         }
+    // No exact one: only now the distances, whose logarithms cost more than the search.
+    Raster* nearest = nullptr;
+    double best = 0;
+    const bool turned = image.look.degrees != 0 || image.look.flipX || image.look.flipY;
+    for (Raster& r : image.rasters) {
         double d = std::fabs(std::log(static_cast<double>(r.width) / width)) +
                    std::fabs(std::log(static_cast<double>(r.height) / height));
         if (!nearest || d < best) {
