@@ -110,6 +110,18 @@ TurnedBlit::TurnedBlit(SDL_Renderer& renderer) : m_renderer(renderer) {
 
 TurnedBlit::~TurnedBlit() {
     if (m_buffer) SDL_DestroyTexture(m_buffer);
+    if (m_scaled) SDL_FreeSurface(m_scaled);
+}
+
+SDL_Surface* TurnedBlit::Scaled(int width, int height) {
+    if (m_scaled && width <= m_scaled->w && height <= m_scaled->h) return m_scaled;
+    const int w = std::max(width, m_scaled ? m_scaled->w : 0);
+    const int h = std::max(height, m_scaled ? m_scaled->h : 0);
+    SDL_Surface* grown = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!grown) return nullptr;
+    if (m_scaled) SDL_FreeSurface(m_scaled);
+    m_scaled = grown;
+    return m_scaled;
 }
 
 SDL_Texture* TurnedBlit::Buffer(int width, int height) {
@@ -133,9 +145,11 @@ bool TurnedBlit::Draw(SDL_Texture* texture, const SDL_FRect& rect, double degree
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
-        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING ||
-        static_cast<int>(rect.w) != w || static_cast<int>(rect.h) != h)
+        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
         return false;
+    // SDL draws at the rect's size cut to whole pixels, scaling the texture to it first.
+    const int drawnW = static_cast<int>(rect.w), drawnH = static_cast<int>(rect.h);
+    if (drawnW < 1 || drawnH < 1) return false;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -147,14 +161,35 @@ bool TurnedBlit::Draw(SDL_Texture* texture, const SDL_FRect& rect, double degree
         SDL_GetTextureAlphaMod(texture, &a) != 0 || scaleX != 1 || scaleY != 1)
         return false;
 
-    const Turn turn = TurnOf(w, h, degrees, pivot);
+    const Turn turn = TurnOf(drawnW, drawnH, degrees, pivot);
     if (turn.box.w <= 0 || turn.box.h <= 0) return true;
     SDL_Texture* buffer = Buffer(turn.box.w, turn.box.h);
     if (!buffer) return false;
+    const bool smooth = scaleMode != SDL_ScaleModeNearest;
     const void* srcPixels = nullptr;
     int srcPitch = 0;
     if (SDL_LockTexture(texture, nullptr, const_cast<void**>(&srcPixels), &srcPitch) != 0)
         return false;
+    if (drawnW != w || drawnH != h) {
+        // The stretch SDL's own scaling of this draw ends in (no tint or blending before the
+        // turn), into a kept picture.
+        SDL_Surface* scaled = Scaled(drawnW, drawnH);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<void*>(srcPixels), w, h, 32, srcPitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect whole{0, 0, w, h}, drawn{0, 0, drawnW, drawnH};
+        const bool stretched = scaled && from &&
+                               (smooth ? SDL_SoftStretchLinear(from, &whole, scaled, &drawn)
+                                       : SDL_SoftStretch(from, &whole, scaled, &drawn)) == 0;
+        if (from) SDL_FreeSurface(from);
+        if (!stretched) {
+            SDL_UnlockTexture(texture);
+            return false;
+        }
+        srcPixels = scaled->pixels;
+        srcPitch = scaled->pitch;
+        w = drawnW;
+        h = drawnH;
+    }
     const SDL_Rect area{0, 0, turn.box.w, turn.box.h};
     void* dstPixels = nullptr;
     int dstPitch = 0;
@@ -166,7 +201,6 @@ bool TurnedBlit::Draw(SDL_Texture* texture, const SDL_FRect& rect, double degree
     const int icos = static_cast<int>(turn.cosine * 65536.0);
     const int cx = static_cast<int>(pivot.x * 65536.0), cy = static_cast<int>(pivot.y * 65536.0);
     constexpr int kHalf = 1 << 15;
-    const bool smooth = scaleMode != SDL_ScaleModeNearest;
     const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
     const auto* src = static_cast<const Uint8*>(srcPixels);
     for (int y = 0; y < turn.box.h; ++y) {

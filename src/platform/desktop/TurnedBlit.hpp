@@ -18,19 +18,22 @@ public:
 
     /// The whole `texture` over `rect` turned `degrees` clockwise about `pivot` (relative to the
     /// rect) and flipped. False, with nothing drawn, when the draw is not one reproduced here:
-    /// another renderer, scaling, a texture that is not a streaming ARGB8888 one blending by
-    /// its alpha, or a turn by whole quarters.
+    /// another renderer or its scale, a texture that is not a streaming ARGB8888 one blending
+    /// by its alpha, a size under a pixel, or a turn by whole quarters.
     bool Draw(SDL_Texture* texture, const SDL_FRect& rect, double degrees, SDL_FPoint pivot,
               SDL_RendererFlip flip);
 
 private:
     /// The kept texture, grown to at least `width` x `height`; null when it cannot be made.
     SDL_Texture* Buffer(int width, int height);
+    /// The kept picture a scaled draw is stretched into first, grown likewise.
+    SDL_Surface* Scaled(int width, int height);
 
     SDL_Renderer& m_renderer;
     bool m_software = false;
     SDL_Texture* m_buffer = nullptr;
     int m_bufferWidth = 0, m_bufferHeight = 0;
+    SDL_Surface* m_scaled = nullptr;
 };
 
 }  // namespace lh::desktop

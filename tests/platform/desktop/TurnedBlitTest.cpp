@@ -90,7 +90,8 @@ TEST(TurnedBlit, EveryCaseGivesSdlsOwnPixels) {
                     for (const SDL_RendererFlip flip : flips) {
                         // Placement, pivot, scale, tint and clip vary from case to case:
                         // partly off each edge, pivots inside and out, fractions of pixels.
-                        const float scale = unit(random) < 0.2f ? 1.5f : 1.0f;
+                        const float scales[] = {1, 1, 1, 1.5f, 0.97f, 1.0137f, 0.5f};
+                        const float scale = scales[random() % 7];
                         const SDL_FRect rect{
                             unit(random) * 130 - 30 + (unit(random) < 0.5f ? 0.5f : 0),
                             unit(random) * 130 - 30, size.w * scale, size.h * scale};
@@ -157,9 +158,9 @@ TEST(TurnedBlit, LeavesOtherRenderersToSdl) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const SDL_FRect rect{10, 10, 8, 8};
     EXPECT_TRUE(turned.Draw(t, rect, 30, {4, 4}, SDL_FLIP_NONE));
-    // Whole quarter turns and scaling are SDL's.
+    // Whole quarter turns and draws under a pixel are SDL's.
     EXPECT_FALSE(turned.Draw(t, rect, 90, {4, 4}, SDL_FLIP_NONE));
-    EXPECT_FALSE(turned.Draw(t, {10, 10, 16, 8}, 30, {4, 4}, SDL_FLIP_NONE));
+    EXPECT_FALSE(turned.Draw(t, {10, 10, 0.9f, 8}, 30, {4, 4}, SDL_FLIP_NONE));
     SDL_DestroyTexture(t);
 }
 
